@@ -1,0 +1,248 @@
+// Engine: owns the objects of the running scene (and those kept across scenes), runs the frame in
+// the house order, and keeps the delayed calls, routines and scene changes.
+//
+// One frame:
+//  1. a pending scene change takes effect (every onCreate/onEnable of the new scene before any onStart)
+//  2. onStart for every enabled component that has not started
+//  3. fixed steps (physics at 50 Hz of scaled time), then contacts      -> systems' fixedStep
+//  4. input is sampled                                                   -> systems' sampleInput
+//  5. onUpdate
+//  6. due delayed calls, then resumed routines
+//  7. tweens advance                                                     -> systems' advance
+//  8. onLateUpdate
+//  9. drawing                                                            -> systems' draw
+// 10. objects destroyed during the frame go away
+#pragma once
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+
+namespace tg {
+
+// A part of the engine that takes a turn at fixed points of the frame (physics, input, tweens,
+// drawing, the scenario runner). Systems run in the order they were added.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void fixedStep(double /*dt*/) {}
+    virtual void sampleInput() {}
+    virtual void advance() {}
+    virtual void draw() {}
+    // The scene's objects are about to be destroyed: drop whatever belongs to them.
+    virtual void sceneUnloading() {}
+    virtual void sceneLoaded() {}
+};
+
+class Scene {
+public:
+    std::string name;
+    std::string file;
+    int buildIndex = -1;
+    const std::vector<GameObject*>& roots() const { return roots_; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    std::vector<GameObject*> roots_;
+};
+
+// What builds a scene's objects; returns false (having logged why) to refuse the change.
+using SceneBuilder = std::function<bool(Engine&, Scene&)>;
+
+struct RoutineEntry;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine the frame loop is running; Time, Random and the component helpers use it.
+    static Engine* current();
+
+    // ---- objects ----
+    // A new, active object at the scene root (or under `parent`).
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    // A copy of `original` and its whole subtree; references inside the subtree point at the copies.
+    GameObject& spawn(GameObject& original, GameObject* parent = nullptr);
+    GameObject& spawn(GameObject& original, const Vec3& position, const Quat& rotation, GameObject* parent = nullptr);
+    // At the end of this frame, or `delay` seconds of game time from now.
+    void destroy(GameObject& object, double delay = 0.0);
+    void destroy(Component& component);
+    // At once: callbacks run and references read empty now; the memory goes at the end of the frame.
+    void destroyNow(GameObject& object);
+    // A root object that survives scene changes.
+    void keepAcrossScenes(GameObject& object);
+
+    // ---- templates' objects (not in any scene, never active, only copied) ----
+    GameObject& createPrototype(std::string name, GameObject* parent = nullptr);
+
+    // ---- finding (active objects only unless asked) ----
+    GameObject* find(std::string_view nameOrPath) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+    // Every live object of the scene and the kept ones, in scene order.
+    void forEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;
+
+    // ---- messages ----
+    // To every component of `target` that handles `message`. With `required`, no receiver is an
+    // error record. Inactive objects receive nothing.
+    bool sendMessage(GameObject& target, std::string_view message, const std::any& arg = {}, bool required = true);
+    // The same, to `target` and then each of its ancestors.
+    bool sendMessageUpwards(GameObject& target, std::string_view message, const std::any& arg = {},
+                            bool required = true);
+
+    // ---- frame ----
+    void frame(double realDelta);
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    void addSystem(EngineSystem* system);
+    void removeSystem(EngineSystem* system);
+
+    // ---- scenes ----
+    Scene& scene() { return *scene_; }
+    // Takes effect at the start of the next frame.
+    void requestSceneChange(std::string name, int buildIndex, std::string file, SceneBuilder builder);
+    bool sceneChangePending() const { return static_cast<bool>(pending_); }
+    // Runs a pending change now (used before the first frame).
+    bool applyPendingSceneChange();
+    // While a builder runs, objects get no callbacks; they all come when the build finishes.
+    bool building() const { return building_; }
+
+    // ---- delayed calls and routines (Component forwards here) ----
+    void invoke(Component& target, std::string_view operation, double delay);
+    void cancelInvoke(Component& target, std::string_view operation);  // empty: all of them
+    bool isInvoking(const Component& target, std::string_view operation) const;
+    void startRoutine(Component& owner, Routine routine, std::string_view name);
+    void stopRoutines(Component& owner, std::string_view name);  // empty name: all
+    bool isRoutineRunning(const Component& owner, std::string_view name) const;
+    std::size_t routineCount() const;
+    std::size_t delayedCallCount() const { return calls_.size(); }
+
+    // Runs a callback of a component, logging (not propagating) what it throws.
+    template <class F>
+    void guarded(Component& c, std::string_view what, F&& f);
+    void reportFailure(Component& c, std::string_view what, const char* message);
+
+    // ---- internals the GameObject uses ----
+    void structureChanged() { orderDirty_ = true; }
+    void activate(Component& c);    // onCreate if new, onEnable if enabled
+    void deactivate(Component& c);  // onDisable if enabled; ends its routines
+
+private:
+    friend class GameObject;
+    struct DelayedCall {
+        Handle target;
+        std::string operation;
+        double due;
+        std::uint64_t seq;
+    };
+    struct PendingScene {
+        std::string name;
+        int buildIndex;
+        std::string file;
+        SceneBuilder builder;
+    };
+
+    GameObject& adopt(std::unique_ptr<GameObject> obj, GameObject* parent);
+    void addRoot(GameObject& obj);
+    void removeRoot(GameObject& obj);
+    GameObject& copyTree(GameObject& original, GameObject* parent, std::vector<std::pair<Handle, Handle>>& map);
+    void destroySubtree(GameObject& obj);
+    void releaseDead();
+    void startPhase();
+    void runDelayedCalls();
+    void resumeRoutines();
+    void resume(RoutineEntry& e);
+    void unloadScene();
+    const std::vector<Component*>& order();
+
+    Clock clock_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<GameObject*> kept_;                 // roots kept across scene changes
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> prototypes_;
+    std::vector<std::pair<Handle, double>> destroyQueue_;  // object, due game time
+    std::vector<Component*> componentQueue_;
+    bool anyDead_ = false;
+    std::vector<DelayedCall> calls_;
+    std::uint64_t callSeq_ = 0;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<EngineSystem*> systems_;
+    std::unique_ptr<PendingScene> pending_;
+    bool building_ = false;
+    double fixedAccumulator_ = 0.0;
+    std::shared_ptr<std::vector<Component*>> order_;
+    bool orderDirty_ = true;
+    Engine* previous_ = nullptr;
+};
+
+// A routine the scheduler owns.
+struct RoutineEntry {
+    Handle owner;
+    std::string name;
+    Routine::Handle top;
+    std::coroutine_handle<> leaf;  // innermost awaited routine, resumed when the wait is over
+    WaitKind wait = WaitKind::None;
+    double until = 0.0;
+    std::uint64_t frameAwaited = 0;
+    bool stopped = false;
+    bool running = false;
+};
+
+// ---- templates ----
+
+template <class F>
+void Engine::guarded(Component& c, std::string_view what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        reportFailure(c, what, e.what());
+    }
+}
+
+template <class T>
+T* Engine::findObjectOfType(bool includeInactive) const {
+    T* found = nullptr;
+    forEachObject(
+        [&](GameObject& o) {
+            if (found) return;
+            if (!includeInactive && !o.activeInHierarchy()) return;
+            for (auto& c : o.components())
+                if (c->alive() && (includeInactive || c->enabled()))
+                    if (T* t = dynamic_cast<T*>(c.get())) {
+                        found = t;
+                        return;
+                    }
+        },
+        includeInactive);
+    return found;
+}
+
+template <class T>
+std::vector<T*> Engine::findObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    forEachObject(
+        [&](GameObject& o) {
+            if (!includeInactive && !o.activeInHierarchy()) return;
+            for (auto& c : o.components())
+                if (c->alive() && (includeInactive || c->enabled()))
+                    if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        },
+        includeInactive);
+    return out;
+}
+
+}  // namespace tg

@@ -1,0 +1,158 @@
+// GameObject: a named, tagged node of a scene with a transform, ordered children and components.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/data/Schema.h"
+
+namespace tg {
+
+class Engine;
+class Scene;
+struct ComponentType;
+
+class GameObject : public Object {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    // Own flag and the effective one (own flag of this object and every ancestor).
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    bool compareTag(std::string_view t) const { return tag == t; }
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    GameObject* child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    // Moves this object under `newParent` (nullptr: to the scene root), at the end of its children.
+    // With worldPositionStays the world placement is kept, otherwise the local one.
+    void setParent(GameObject* newParent, bool worldPositionStays = true);
+    std::size_t siblingIndex() const;
+    // A descendant by a relative path of names joined by '/' ("Panel/Title").
+    GameObject* findChild(std::string_view path) const;
+    // Names from the scene root joined by '/'.
+    std::string path() const;
+    GameObject& root();
+
+    template <class T>
+    T& addComponent();
+    Component& addComponent(const ComponentType& type);
+
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    std::vector<T*> getComponents() const;
+    // This object first, then its descendants depth-first; inactive ones only when asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    // This object first, then its ancestors.
+    template <class T>
+    T* getComponentInParent() const;
+    Component* getComponent(std::string_view typeName) const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    Ref<GameObject> ref() { return Ref<GameObject>(this); }
+    Engine* engine() const { return engine_; }
+    Scene* scene() const { return scene_; }
+    // Templates' objects: never active in any scene, only copied.
+    bool isPrototype() const { return prototype_; }
+
+private:
+    friend class Engine;
+    friend class Scene;
+    friend class Component;
+
+    Component& attach(std::unique_ptr<Component> c, const ComponentType& type);
+    void refreshActive(bool parentActive);
+    void collectDescendants(std::vector<GameObject*>& out);
+
+    Transform transform_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool prototype_ = false;
+    bool destroyQueued_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Engine* engine_ = nullptr;
+    Scene* scene_ = nullptr;
+};
+
+// ---- templates ----------------------------------------------------------------------------
+
+template <class T>
+T& GameObject::addComponent() {
+    return static_cast<T&>(addComponent(componentTypeOf<T>()));
+}
+
+template <class T>
+T* GameObject::getComponent() const {
+    for (auto& c : components_)
+        if (c->alive())
+            if (T* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (c->alive())
+            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* GameObject::getComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_ && !prototype_) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (GameObject* c : children_) {
+        if (!c->alive()) continue;
+        if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy_ && !prototype_) return out;
+    for (T* t : getComponents<T>()) out.push_back(t);
+    for (GameObject* c : children_) {
+        if (!c->alive()) continue;
+        for (T* t : c->getComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+T* GameObject::getComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
+
+}  // namespace tg
