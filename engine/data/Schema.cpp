@@ -129,6 +129,7 @@ bool readRefValue(RefBase& out, const Value& v, ReadContext& ctx,
     p.target = &out;
     p.path = r->asString();
     if (const Value* c = v.find("component"); c && c->isString()) p.component = c->asString();
+    p.owner = ctx.objectPath;
     p.where = ctx.where();
     p.bind = std::move(bind);
     ctx.refs.push_back(std::move(p));

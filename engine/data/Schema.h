@@ -49,6 +49,7 @@ struct PendingRef {
     RefBase* target = nullptr;
     std::string path;       // object path from the file's top level
     std::string component;  // component type name, or empty
+    std::string owner;      // path of the object whose field it is, for messages
     std::string where;      // field path, for messages
     // Points `target` at the right thing on the object found; false with a reason otherwise.
     std::function<bool(RefBase&, GameObject&, std::string&)> bind;
@@ -356,6 +357,9 @@ struct ComponentType {
     std::map<std::string, OperationInfo, std::less<>> operations;
     std::map<std::string, std::function<Routine(Component&)>, std::less<>> routines;
     std::map<std::string, MessageInfo, std::less<>> messages;
+    // Checks of the scene data a component needs beyond field types (an index its data must
+    // have, say); each fault is one message.
+    std::function<void(const Component&, std::vector<std::string>&)> validate;
 
     const OperationInfo* operation(std::string_view n) const {
         auto it = operations.find(n);
@@ -400,6 +404,12 @@ public:
         type_.operations[name] = {OpArgKind::Object, [fn](Component& c, const OpArg& a) {
                                       (static_cast<T&>(c).*fn)(std::get<Ref<GameObject>>(a));
                                   }};
+    }
+    // `fn` adds a message for each fault it finds in the component's scene data.
+    void validate(void (T::*fn)(std::vector<std::string>&) const) {
+        type_.validate = [fn](const Component& c, std::vector<std::string>& faults) {
+            (static_cast<const T&>(c).*fn)(faults);
+        };
     }
     void routine(const std::string& name, Routine (T::*fn)()) {
         type_.routines[name] = [fn](Component& c) { return (static_cast<T&>(c).*fn)(); };

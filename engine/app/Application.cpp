@@ -1,0 +1,54 @@
+// Application-wide switches.
+#include "engine/app/Application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/core/Log.h"
+
+extern char** environ;
+
+namespace tg {
+namespace {
+struct AppState {
+    bool quit = false;
+    bool opensUrls = false;
+    bool neverSleeps = false;
+    std::string identifier = "com.townguard.game";
+};
+AppState& app() {
+    static AppState s;
+    return s;
+}
+}  // namespace
+
+void Application::quit() {
+    if (!app().quit) Log::trace("quit");
+    app().quit = true;
+}
+bool Application::quitRequested() { return app().quit; }
+void Application::resetQuit() { app().quit = false; }
+
+void Application::openUrl(const std::string& address) {
+    Log::trace("url " + address);
+    if (!app().opensUrls) return;
+    // No shell: the address is one argument of the opener, whatever it holds.
+    pid_t pid = 0;
+    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        Log::warn("app: cannot open " + address + ": no xdg-open");
+        return;
+    }
+    // Reap it in the background so that it leaves no zombie behind.
+    int status = 0;
+    waitpid(pid, &status, WNOHANG);
+}
+void Application::setOpensUrls(bool on) { app().opensUrls = on; }
+
+const std::string& Application::identifier() { return app().identifier; }
+void Application::setIdentifier(std::string id) { app().identifier = std::move(id); }
+
+void Application::setScreenNeverSleeps(bool on) { app().neverSleeps = on; }
+bool Application::screenNeverSleeps() { return app().neverSleeps; }
+
+}  // namespace tg

@@ -1,0 +1,33 @@
+// Runner: one run of the game, headless or (later) in a window, from options to exit status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tg {
+
+struct RunOptions {
+    bool headless = false;
+    std::string scene;          // name of a build scene, or a scene file; empty: build scene 0
+    std::string prefsFile;      // empty: the user's data folder
+    std::uint64_t seed = 0;
+    double dt = 1.0 / 60.0;     // real step of a headless frame
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    std::string scriptFile;
+    std::string logFile;
+    bool trace = false;
+    std::string contentDir;     // empty: found beside the program
+};
+
+// Exit statuses of a run.
+enum RunStatus { RunOk = 0, RunFailed = 1, RunUsage = 2, RunScriptFailed = 3 };
+
+// Runs the game; the game's components must be registered first.
+int runGame(const RunOptions& options);
+
+// A run with no time limit stops after this long, so that a forgotten run never hangs a machine.
+constexpr double DefaultRunSeconds = 60.0;
+
+}  // namespace tg

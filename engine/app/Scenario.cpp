@@ -1,0 +1,258 @@
+// Reading and running scenario scripts.
+#include "engine/app/Scenario.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/data/Schema.h"
+#include "engine/input/Input.h"
+
+namespace tg {
+namespace {
+
+// Splits a line into words; "double quotes" keep spaces, and # outside them starts a comment.
+bool tokenize(const std::string& line, std::vector<std::string>& out, std::string& error) {
+    std::string cur;
+    bool inQuotes = false, have = false;
+    for (char ch : line) {
+        if (inQuotes) {
+            if (ch == '"')
+                inQuotes = false;
+            else
+                cur += ch;
+            continue;
+        }
+        if (ch == '#') break;
+        if (ch == '"') {
+            inQuotes = have = true;
+        } else if (ch == ' ' || ch == '\t' || ch == '\r') {
+            if (have) out.push_back(cur);
+            cur.clear();
+            have = false;
+        } else {
+            cur += ch;
+            have = true;
+        }
+    }
+    if (inQuotes) {
+        error = "a quoted word is not closed";
+        return false;
+    }
+    if (have) out.push_back(cur);
+    return true;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end && *end == '\0';
+}
+
+bool parseInt(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || !end || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::string verbCheck(const std::string& verb, const std::vector<std::string>& args) {
+    if (verb == "call") {
+        if (args.empty() || args.size() > 3) return "call takes Type.Operation, optionally after an object's name and before an argument";
+        bool firstIsOp = args[0].find('.') != std::string::npos && args[0].front() != '.' && args[0].back() != '.';
+        bool secondIsOp = args.size() >= 2 && args[1].find('.') != std::string::npos;
+        if (!firstIsOp && !secondIsOp) return "call needs Type.Operation, found \"" + args[0] + "\"";
+        if (firstIsOp && args.size() == 3) return "call takes one argument at most";
+        return {};
+    }
+    if (verb == "key") {
+        if (args.size() != 2 || (args[1] != "down" && args[1] != "up")) return "key takes a key name and down or up";
+        if (!keyFromName(args[0])) return "unknown key \"" + args[0] + "\"";
+        return {};
+    }
+    if (verb == "dump" || verb == "quit") return args.empty() ? std::string() : verb + " takes no arguments";
+    if (verb == "press" || verb == "click" || verb == "control" || verb == "axis")
+        return verb + " needs the interface and input layers, which this build does not have yet";
+    return "unknown action \"" + verb + "\" (actions: call, key, dump, quit)";
+}
+
+}  // namespace
+
+bool Scenario::quits() const {
+    return std::any_of(actions.begin(), actions.end(), [](auto& a) { return a.verb == "quit"; });
+}
+
+std::optional<Scenario> Scenario::parse(const std::string& text, const std::string& file, std::string& error) {
+    Scenario s;
+    s.file = file;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> words;
+        std::string why;
+        auto bad = [&](const std::string& w) {
+            error = file + ":" + std::to_string(number) + ": " + w;
+            return std::nullopt;
+        };
+        if (!tokenize(line, words, why)) return bad(why);
+        if (words.empty()) continue;
+        if (words[0] != "at" || words.size() < 3) return bad("expected `at SECONDS ACTION ...`");
+        ScenarioAction a;
+        if (!parseNumber(words[1], a.at) || a.at < 0) return bad("\"" + words[1] + "\" is not a time in seconds");
+        a.verb = words[2];
+        a.args.assign(words.begin() + 3, words.end());
+        a.line = number;
+        if (std::string w = verbCheck(a.verb, a.args); !w.empty()) return bad(w);
+        s.actions.push_back(std::move(a));
+    }
+    std::stable_sort(s.actions.begin(), s.actions.end(), [](auto& x, auto& y) { return x.at < y.at; });
+    return s;
+}
+
+std::optional<Scenario> Scenario::read(const std::string& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = file + ": cannot read the script";
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), file, error);
+}
+
+ScenarioRunner::ScenarioRunner(Engine& engine, Scenario scenario) : engine_(engine), scenario_(std::move(scenario)) {
+    engine_.addSystem(this);
+}
+
+ScenarioRunner::~ScenarioRunner() { engine_.removeSystem(this); }
+
+void ScenarioRunner::sampleInput() {
+    const double now = engine_.clock().realTime + 1e-9;
+    while (!failed_ && next_ < scenario_.actions.size() && scenario_.actions[next_].at <= now) {
+        const ScenarioAction& a = scenario_.actions[next_++];
+        if (!run(a)) {
+            failed_ = true;
+            Application::quit();
+        }
+    }
+}
+
+bool ScenarioRunner::fail(const ScenarioAction& a, const std::string& why) {
+    Log::error("script " + scenario_.file + ":" + std::to_string(a.line) + ": " + why);
+    return false;
+}
+
+bool ScenarioRunner::run(const ScenarioAction& a) {
+    if (a.verb == "call") return call(a);
+    if (a.verb == "key") {
+        InputSystem* input = InputSystem::current();
+        if (!input) return fail(a, "key: this run has no input");
+        input->queueKey(*keyFromName(a.args[0]), a.args[1] == "down");
+        return true;
+    }
+    if (a.verb == "dump") {
+        dump();
+        return true;
+    }
+    if (a.verb == "quit") {
+        Application::quit();
+        return true;
+    }
+    return fail(a, "unknown action " + a.verb);
+}
+
+bool ScenarioRunner::call(const ScenarioAction& a) {
+    std::string object, target, arg;
+    bool hasArg = false;
+    if (a.args[0].find('.') != std::string::npos && a.args[0].front() != '.') {
+        target = a.args[0];
+        if (a.args.size() == 2) arg = a.args[1], hasArg = true;
+    } else {
+        object = a.args[0];
+        target = a.args[1];
+        if (a.args.size() == 3) arg = a.args[2], hasArg = true;
+    }
+    std::size_t dot = target.rfind('.');
+    std::string typeName = target.substr(0, dot), opName = target.substr(dot + 1);
+
+    Component* c = nullptr;
+    if (!object.empty()) {
+        GameObject* o = engine_.find(object);
+        if (!o) return fail(a, "call: no active object named " + object);
+        c = o->getComponent(typeName);
+        if (!c) return fail(a, "call: " + o->path() + " has no " + typeName);
+    } else {
+        engine_.forEachObject(
+            [&](GameObject& o) {
+                if (c) return;
+                for (auto& k : o.components())
+                    if (k->alive() && k->enabled() && k->typeName() == typeName) {
+                        c = k.get();
+                        return;
+                    }
+            },
+            false);
+        if (!c) return fail(a, "call: no active " + typeName + " in the scene");
+    }
+    const OperationInfo* op = c->type().operation(opName);
+    if (!op) return fail(a, "call: " + typeName + " has no operation " + opName);
+
+    OpArg value;
+    switch (op->arg) {
+        case OpArgKind::None:
+            if (hasArg) return fail(a, "call: " + target + " takes no argument");
+            break;
+        case OpArgKind::Int: {
+            int n = 0;
+            if (!hasArg || !parseInt(arg, n)) return fail(a, "call: " + target + " takes a whole number");
+            value = n;
+            break;
+        }
+        case OpArgKind::Float: {
+            double d = 0;
+            if (!hasArg || !parseNumber(arg, d)) return fail(a, "call: " + target + " takes a number");
+            value = static_cast<float>(d);
+            break;
+        }
+        case OpArgKind::String:
+            value = arg;
+            break;
+        case OpArgKind::Object: {
+            GameObject* o = hasArg ? engine_.find(arg) : nullptr;
+            if (hasArg && !o) return fail(a, "call: no active object named " + arg);
+            value = Ref<GameObject>(o);
+            break;
+        }
+    }
+    return c->call(opName, value);
+}
+
+void ScenarioRunner::dump() {
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "%g", static_cast<double>(engine_.clock().timeScale));
+    Log::info(std::string("dump timescale ") + scale);
+    engine_.forEachObject(
+        [&](GameObject& o) {
+            std::string path = o.path();
+            Log::info("dump object " + path);
+            for (auto& c : o.components()) {
+                if (!c->alive() || !c->enabled()) continue;
+                std::string text = c->dumpText();
+                if (!text.empty()) Log::info("dump text " + path + " = " + text);
+            }
+        },
+        false);
+}
+
+}  // namespace tg

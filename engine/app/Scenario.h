@@ -1,0 +1,60 @@
+// Scenario scripts: timed actions that drive a headless run, one per line, `#` starting a comment.
+//   at 2.0  call  ObjectiveHandler.EnemyKilled         an operation of the first active component of that type
+//   at 2.0  call  Zone2 ZoomBargManager.EnemyDead      ... or of that type on the named object
+//   at 2.5  call  LevelSelection.LoadLevel 3           ... with an argument
+//   at 3.0  key Escape down
+//   at 4.0  dump                                       time scale, active objects' paths, their texts
+//   at 9.0  quit
+// Times are seconds of real run time. An action that cannot be carried out ends the run with exit
+// status 3 and an error record saying why.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace tg {
+
+struct ScenarioAction {
+    double at = 0.0;
+    std::string verb;
+    std::vector<std::string> args;
+    int line = 0;
+};
+
+struct Scenario {
+    std::string file;
+    std::vector<ScenarioAction> actions;  // in time order
+    double lastTime() const { return actions.empty() ? 0.0 : actions.back().at; }
+    bool quits() const;
+
+    // A script's text; a bad line is `error` ("FILE:LINE: what is wrong") and no scenario.
+    static std::optional<Scenario> parse(const std::string& text, const std::string& file, std::string& error);
+    static std::optional<Scenario> read(const std::string& file, std::string& error);
+};
+
+class ScenarioRunner : public EngineSystem {
+public:
+    ScenarioRunner(Engine& engine, Scenario scenario);
+    ~ScenarioRunner() override;
+
+    // Due actions run at the frame's input step, before the input is sampled.
+    void sampleInput() override;
+    bool failed() const { return failed_; }
+    bool finished() const { return next_ >= scenario_.actions.size(); }
+
+private:
+    bool run(const ScenarioAction& a);
+    bool call(const ScenarioAction& a);
+    void dump();
+    bool fail(const ScenarioAction& a, const std::string& why);
+
+    Engine& engine_;
+    Scenario scenario_;
+    std::size_t next_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace tg

@@ -1,0 +1,146 @@
+// Scene and template files: what a scene designer writes, and the faults that refuse a file.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/SceneFile.h"
+#include "support/Recorder.h"
+
+using namespace tg;
+using tgtest::journal;
+using tgtest::Recorder;
+
+namespace {
+
+const std::string Fixtures = TOWNGUARD_TEST_FIXTURES;
+const std::string Templates = Fixtures + "/templates";
+
+struct SceneFileTest : ::testing::Test {
+    void SetUp() override {
+        Log::setConsole(false);
+        journal().clear();
+        componentTypeOf<Recorder>();
+    }
+    void TearDown() override { Log::setConsole(true); }
+
+    // Builds a document as the scene change does; returns the faults.
+    std::vector<std::string> load(Engine& engine, TemplateLibrary& lib, const std::string& text) {
+        std::string error;
+        ParseResult parsed = parseJson(text);
+        EXPECT_TRUE(parsed.value) << parsed.error;
+        std::vector<std::string> errors;
+        engine.requestSceneChange("Test", -1, "test.json", [&](Engine& e, Scene&) {
+            return SceneFile::build(e, lib, *parsed.value, "test.json", errors);
+        });
+        engine.applyPendingSceneChange();
+        return errors;
+    }
+};
+
+TEST_F(SceneFileTest, BuildsObjectsTemplatesAndReferences) {
+    Engine engine;
+    TemplateLibrary lib(engine, Templates);
+    std::vector<std::string> errors;
+    engine.requestSceneChange("Yard", 0, Fixtures + "/scenes/Yard.json", [&](Engine& e, Scene&) {
+        return SceneFile::buildFile(e, lib, Fixtures + "/scenes/Yard.json", errors);
+    });
+    ASSERT_TRUE(engine.applyPendingSceneChange());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+
+    GameObject* controller = engine.find("Controller");
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->tag, "GameController");
+    auto* rec = controller->getComponent<Recorder>();
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->Label, "controller");
+
+    // An inactive object is still a reference target.
+    ASSERT_TRUE(rec->Other);
+    EXPECT_EQ(rec->Other->path(), "Yard/Gate");
+    EXPECT_FALSE(rec->Other->activeInHierarchy());
+
+    // A placed template: renamed and moved, its inner reference pointing at its own copy.
+    GameObject* crate = engine.find("Yard/Crate 1");
+    ASSERT_TRUE(crate);
+    EXPECT_EQ(crate->tag, "MissionObj");
+    EXPECT_NEAR(crate->transform().position().x, 15.0f, 1e-4);  // parent turned 90 degrees about Y
+    auto* crateRec = crate->getComponent<Recorder>();
+    ASSERT_TRUE(crateRec && crateRec->Other);
+    EXPECT_EQ(crateRec->Other.get(), crate->findChild("Lid"));
+
+    ASSERT_EQ(rec->Others.size(), 4u);
+    EXPECT_EQ(rec->Others[0].get(), crate);
+    EXPECT_EQ(rec->Others[1].get(), crate->findChild("Lid"));
+    EXPECT_FALSE(rec->Others[2]);
+    ASSERT_TRUE(rec->Others[3]);  // a template itself: a prototype, never active
+    EXPECT_TRUE(rec->Others[3]->isPrototype());
+    EXPECT_FALSE(rec->Others[3]->activeInHierarchy());
+
+    // Callbacks: only active objects were created, in scene order, and the prototype got none.
+    EXPECT_EQ(journal(), (std::vector<std::string>{"controller.create", "controller.enable", "crate.create",
+                                                   "crate.enable"}));
+}
+
+TEST_F(SceneFileTest, EachKindOfFaultNamesFileObjectAndField) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        const char* expected;
+    } cases[] = {
+        {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "test.json: A: unknown component \"Nope\""},
+        {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "Lable": "x"}]}]})",
+         "test.json: A: Recorder has no field Lable"},
+        {"wrong type", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Recorder", "Calls": "3"}]}]}]})",
+         "test.json: A/B: Recorder.Calls: expected a whole number, found a string"},
+        {"fraction for a whole number", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "Calls": 2.5}]}]})",
+         "test.json: A: Recorder.Calls: expected a whole number, found 2.5"},
+        {"wrong type in an array", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "Others": [null, 7]}]}]})",
+         "test.json: A: Recorder.Others[1]: expected a reference"},
+        {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "Other": {"ref": "A/Missing"}}]}]})",
+         "test.json: A: Recorder.Other: reference to \"A/Missing\": no such object in this file"},
+        {"missing template", R"({"objects": [{"template": "Ghost"}]})", "test.json: objects[0]: no template named Ghost"},
+        {"faulty template", R"({"objects": [{"template": "Broken"}]})", "Recorder has no field Lable"},
+        {"template name with a path", R"({"objects": [{"template": "../scenes/Yard"}]})",
+         "\"../scenes/Yard\" is not a template name"},
+        {"object without a name", R"({"objects": [{"tag": "Enemy"}]})", "test.json: objects[0]: every object needs a \"name\""},
+        {"unknown object key", R"({"objects": [{"name": "A", "colour": 3}]})", "test.json: A: unknown key \"colour\""},
+        {"bad transform", R"({"objects": [{"name": "A", "transform": {"position": [1, 2]}}]})",
+         "test.json: A: transform.position: expected [x, y, z]"},
+        {"not a scene", R"({"things": []})", "test.json: a scene file is an object with an \"objects\" array"},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        TemplateLibrary lib(engine, Templates);
+        GameObject& before = engine.createObject("Before");
+        std::vector<std::string> errors = load(engine, lib, c.scene);
+        ASSERT_FALSE(errors.empty()) << c.what;
+        bool found = false;
+        for (auto& e : errors) found = found || e.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.what << ": got " << errors.front();
+        // The refused scene leaves the running one as it was.
+        EXPECT_TRUE(before.alive()) << c.what;
+        EXPECT_EQ(engine.find("Before"), &before) << c.what;
+    }
+}
+
+TEST_F(SceneFileTest, CheckReportsEveryFaultOfAFileAndRunsNoComponentCode) {
+    std::vector<std::string> faults = SceneFile::check(Fixtures + "/scenes/Faulty.json", Templates);
+    ASSERT_EQ(faults.size(), 3u) << (faults.empty() ? "" : faults.front());
+    EXPECT_NE(faults[0].find("Faulty.json: A: Recorder.Calls: expected a whole number"), std::string::npos);
+    EXPECT_NE(faults[1].find("Faulty.json: B: unknown component \"NoSuchThing\""), std::string::npos);
+    EXPECT_NE(faults[2].find("Faulty.json: A: Recorder.Other: reference to \"Nowhere/Gone\""), std::string::npos);
+    EXPECT_TRUE(SceneFile::check(Fixtures + "/scenes/Yard.json", Templates).empty());
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(SceneFileTest, UnreadableJsonSaysWhere) {
+    std::vector<std::string> faults = SceneFile::check(Fixtures + "/templates/../scenes/missing.json", Templates);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("cannot open the file"), std::string::npos);
+    ParseResult bad = parseJson("{\n  \"objects\": [\n    {\"name\": }\n]}");
+    ASSERT_FALSE(bad.value);
+    EXPECT_EQ(bad.error.rfind("line 3, column", 0), 0u) << bad.error;
+}
+
+}  // namespace
