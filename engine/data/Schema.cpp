@@ -167,7 +167,9 @@ bool readFields(void* self, const std::vector<FieldOps>& fields, const Value& v,
     for (auto& [key, value] : v.members()) {
         auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldOps& f) { return f.name == key; });
         if (it == fields.end()) {
-            ctx.fail(std::string(typeName) + " has no field " + key);
+            ctx.push(key);
+            ctx.fail("no such field in " + std::string(typeName));
+            ctx.pop();
             ok = false;
             continue;
         }

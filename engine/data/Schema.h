@@ -214,17 +214,19 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
 };
 
+// Elements are read in place: a reference inside one is bound later through its address, so the
+// container must not move its elements once reading has begun (vectors are reserved up front).
 template <class X, class Container>
 bool readSequence(Container& out, const Value& v, ReadContext& ctx) {
     if (!v.isArray()) return ctx.fail(std::string("expected an array, found ") + v.kindName()), false;
     out.clear();
+    if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(v.asArray().size());
     bool ok = true;
     std::size_t i = 0;
     for (const Value& e : v.asArray()) {
         ctx.push("[" + std::to_string(i++) + "]");
-        X x{};
-        ok = readValue(x, e, ctx) && ok;
-        out.push_back(std::move(x));
+        out.emplace_back();
+        ok = readValue(out.back(), e, ctx) && ok;
         ctx.pop();
     }
     return ok;
@@ -249,12 +251,17 @@ struct FieldTraits<std::list<X>> {
 template <class X, std::size_t N>
 struct FieldTraits<std::array<X, N>> {
     static bool read(std::array<X, N>& out, const Value& v, ReadContext& ctx) {
-        std::vector<X> tmp;
-        if (!readSequence<X>(tmp, v, ctx)) return false;
-        if (tmp.size() != N)
-            return ctx.fail("expected " + std::to_string(N) + " entries, found " + std::to_string(tmp.size())), false;
-        for (std::size_t i = 0; i < N; ++i) out[i] = std::move(tmp[i]);
-        return true;
+        if (!v.isArray()) return ctx.fail(std::string("expected an array, found ") + v.kindName()), false;
+        if (v.asArray().size() != N)
+            return ctx.fail("expected " + std::to_string(N) + " entries, found " + std::to_string(v.asArray().size())),
+                   false;
+        bool ok = true;
+        for (std::size_t i = 0; i < N; ++i) {
+            ctx.push("[" + std::to_string(i) + "]");
+            ok = readValue(out[i], v.asArray()[i], ctx) && ok;
+            ctx.pop();
+        }
+        return ok;
     }
     static void visitRefs(std::array<X, N>& v, RefVisitor& vis) {
         for (auto& x : v) visitValueRefs(x, vis);

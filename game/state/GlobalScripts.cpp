@@ -1,4 +1,4 @@
-// The initial values of the static game state (Part 1.1), taken at program start.
+// The initial values of the static game state, taken at program start.
 #include "game/state/GlobalScripts.h"
 
 namespace tg::game {

@@ -1,4 +1,4 @@
-// Process-wide game state of Part 1.1: the static holders GlobalScripts and GlobalScript.
+// Process-wide game state: the static holders GlobalScripts and GlobalScript.
 // They start afresh at every program start, survive scene changes and are never saved.
 // The scene singletons (ObjectiveHandler::instance, UIManager::instance, ...) belong to their
 // own classes.

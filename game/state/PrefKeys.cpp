@@ -1,4 +1,4 @@
-// The typed preference keys and the progress and store rules of Part 1.2.
+// The typed preference keys and the progress and store rules they carry.
 #include "game/state/PrefKeys.h"
 
 #include "engine/core/Log.h"

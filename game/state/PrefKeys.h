@@ -1,4 +1,4 @@
-// Every preference key of Part 1.2 with its name, type and default, read and written through the
+// Every preference key the game reads or writes, with its name, type and default, read and written through the
 // engine's Prefs, and the progress and store rules that the keys carry.
 #pragma once
 
@@ -25,7 +25,7 @@ struct StringKey {
     std::string_view def;
 };
 
-// A key the game never reads (a dash in Part 1.2's table) still gets its type's zero as default.
+// A key the game never reads still gets its type's zero as default.
 namespace keys {
 inline constexpr IntKey TotalEarning{"TotalEarning", 0};        // the coin balance
 inline constexpr IntKey UnlockedMission{"UnlockedMission", 0};  // the selected mission, 0 or 1
@@ -93,17 +93,17 @@ bool buyVehicle(int position, std::int32_t price);
 void ownFirstGun();
 void ownFirstVehicle();
 
-// Progress rules 2 to 6 of Part 1.2.
-void selectMission(std::int32_t mission);  // rule 2
+// The mission and level progress rules (selecting, picking, playing, completing).
+void selectMission(std::int32_t mission);  // writes "UnlockedMission"
 // The selected mission's unlock counter, or none when "UnlockedMission" is neither 0 nor 1.
 std::optional<std::int32_t> selectedUnlockCounter();
-// Rule 3: writes `level` to "Level" when it is not above the selected mission's counter (and not
+// writes `level` to "Level" when it is not above the selected mission's counter (and not
 // below 0); returns whether it wrote.
 bool pickLevel(std::int32_t level);
-// Rule 4: writes the selected mission's counter to "Level"; false (nothing written, no mission to
+// writes the selected mission's counter to "Level"; false (nothing written, no mission to
 // start) when no mission is selected.
 bool playSelectedMission();
-// Rule 6: advances the selected mission's counter when it equals "Level" (held at INT32_MAX), then
+// advances the selected mission's counter when it equals "Level" (held at INT32_MAX), then
 // adds `earning` to "TotalEarning" and 0.02 to "Rewards". Returns whether the counter advanced.
 bool completeLevel(std::int32_t earning);
 

@@ -1,4 +1,4 @@
-// The preference keys and the progress and store rules they carry (Part 1.2).
+// The preference keys and the progress and store rules they carry.
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
