@@ -1,0 +1,126 @@
+// The program as a person runs it: options, scripts, exit statuses and the log's form.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string Bin = TOWNGUARD_BIN;
+const std::string Fixtures = TOWNGUARD_TEST_FIXTURES;
+
+struct Result {
+    int status = -1;
+    std::string output;  // standard output and standard error together
+};
+
+Result run(const std::string& args) {
+    Result r;
+    std::string cmd = Bin + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+bool has(const Result& r, const std::string& part) { return r.output.find(part) != std::string::npos; }
+
+TEST(CommandLine, WrongOptionsAreUsageFaultsNamingThem) {
+    tg::test::TempDir dir;
+    const std::string prefs = " --prefs " + dir.file("p.sqlite3");
+    struct Case {
+        std::string args;
+        std::string expected;
+    } cases[] = {
+        {"--bogus", "unknown option --bogus"},
+        {"--headless --seed", "--seed needs a whole number"},
+        {"--headless --seed -4", "--seed needs a whole number"},
+        {"--headless --dt 0", "--dt needs a number of seconds above 0"},
+        {"--headless --dt fast", "--dt needs a number"},
+        {"--headless --seconds", "--seconds needs a number"},
+        {"--headless --frames 2.5", "--frames needs a whole number"},
+        {"--headless --script " + Fixtures + "/scripts/bad-line.txt" + prefs, "bad-line.txt:2: \"soon\" is not a time"},
+        {"--headless --script " + dir.file("none.txt") + prefs, "none.txt: cannot read the script"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_TRUE(has(r, c.expected)) << c.args << "\n" << r.output;
+    }
+}
+
+TEST(CommandLine, ScriptDrivesARunAndTheLogHasOneRecordALine) {
+    tg::test::TempDir dir;
+    Result r = run("--headless --trace --prefs " + dir.file("p.sqlite3") + " --log " + dir.file("run.log") +
+                   " --script " + Fixtures + "/scripts/sandbox-drill.txt");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(has(r, "F0 trace scene Sandbox\n")) << r.output;
+    EXPECT_TRUE(has(r, "F1 info Enemy :3\n")) << r.output;
+    // 0.5 s at the default step of 1/60 s is frame 30.
+    EXPECT_TRUE(has(r, "F30 info dump timescale 1\n")) << r.output;
+    EXPECT_TRUE(has(r, "F30 info dump object Yard/Thug A/Marker\n")) << r.output;
+    EXPECT_TRUE(has(r, "F61 info sandbox: Thug A down\n")) << r.output;
+    EXPECT_TRUE(has(r, "F90 info sandbox: all clear, 1 down in 1 s\n")) << r.output;
+    EXPECT_TRUE(has(r, "F90 trace quit\n")) << r.output;
+    EXPECT_FALSE(has(r, "Thug B down")) << "the run should end at the quit";
+
+    // The log file holds the same records.
+    FILE* f = fopen(dir.file("run.log").c_str(), "r");
+    ASSERT_TRUE(f);
+    std::string log;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) log.append(buf.data(), n);
+    fclose(f);
+    EXPECT_NE(log.find("F61 info sandbox: Thug A down\n"), std::string::npos);
+}
+
+TEST(CommandLine, AnActionThatCannotBeCarriedOutEndsTheRunWithStatusThree) {
+    tg::test::TempDir dir;
+    Result r = run("--headless --prefs " + dir.file("p.sqlite3") + " --script " + Fixtures + "/scripts/missing-op.txt");
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_TRUE(has(r, "error script " + Fixtures + "/scripts/missing-op.txt:1: call: SandboxDrill has no operation Explode"))
+        << r.output;
+}
+
+TEST(CommandLine, RunsAreRepeatableAndStopWhereTold) {
+    tg::test::TempDir dir;
+    std::string args = "--headless --seed 7 --dt 0.05 --frames 50 --prefs " + dir.file("p.sqlite3");
+    Result a = run(args), b = run(args);
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.output, b.output);
+    // A target a second at 20 frames a second; the third would fall at frame 61.
+    EXPECT_TRUE(has(a, "F41 info sandbox: Thug B down")) << a.output;
+    EXPECT_FALSE(has(a, "Thug C down")) << a.output;
+}
+
+TEST(CommandLine, UnknownSceneAndFaultyScenesAreRefused) {
+    tg::test::TempDir dir;
+    Result r = run("--headless --scene Nowhere --prefs " + dir.file("p.sqlite3"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r, "no scene of the build is named \"Nowhere\"")) << r.output;
+
+    Result bad = run("--headless --scene " + Fixtures + "/scenes/Faulty.json --prefs " + dir.file("p.sqlite3"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(has(bad, "error scene: " + Fixtures + "/scenes/Faulty.json: B: unknown component \"NoSuchThing\""))
+        << bad.output;
+}
+
+TEST(CommandLine, CheckSaysWhetherScenesAreSound) {
+    Result good = run("check");
+    EXPECT_EQ(good.status, 0) << good.output;
+    EXPECT_TRUE(has(good, "are sound")) << good.output;
+    Result bad = run("check " + Fixtures + "/scenes/Faulty.json");
+    EXPECT_EQ(bad.status, 1);
+    // One line a fault.
+    EXPECT_TRUE(has(bad, "Faulty.json: B: unknown component \"NoSuchThing\"\n")) << bad.output;
+}
+
+}  // namespace
