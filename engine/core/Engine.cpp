@@ -276,21 +276,25 @@ void Engine::keepAcrossScenes(GameObject& object) {
 }
 
 void Engine::releaseDead() {
-    // Destroyed components on live objects.
-    for (Component* c : componentQueue_) {
-        if (!c->alive()) continue;
-        GameObject& o = c->gameObject();
-        if (c->enableCalled_ && o.activeInHierarchy_) {
-            c->enableCalled_ = false;
-            guarded(*c, "onDisable", [&] { c->onDisable(); });
+    // Destroyed components on live objects. Their onDisable and onDestroy may destroy more
+    // components, which go in this same pass.
+    while (!componentQueue_.empty()) {
+        std::vector<Component*> queue = std::move(componentQueue_);
+        componentQueue_.clear();
+        for (Component* c : queue) {
+            if (!c->alive()) continue;
+            GameObject& o = c->gameObject();
+            if (c->enableCalled_ && o.activeInHierarchy_) {
+                c->enableCalled_ = false;
+                guarded(*c, "onDisable", [&] { c->onDisable(); });
+            }
+            stopRoutines(*c, "");
+            cancelInvoke(*c, "");
+            if (c->created_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+            c->kill();
+            anyDead_ = true;
         }
-        stopRoutines(*c, "");
-        cancelInvoke(*c, "");
-        if (c->created_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
-        c->kill();
-        anyDead_ = true;
     }
-    componentQueue_.clear();
     if (!anyDead_) return;
     anyDead_ = false;
     for (auto& o : objects_) {
@@ -463,8 +467,16 @@ void Engine::startPhase() {
     // Hold the list alive even if a callback changes the structure.
     order();
     auto list = order_;
-    for (Component* c : *list) {
-        if (!c->alive() || c->started_ || !c->created_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    auto due = [](const Component* c) {
+        return c->alive() && !c->started_ && c->created_ && c->enabled_ && c->owner_->activeInHierarchy_;
+    };
+    // Only those due when the phase begins: one woken by another's onStart starts next frame,
+    // wherever it stands in the scene.
+    std::vector<Component*> starting;
+    for (Component* c : *list)
+        if (due(c)) starting.push_back(c);
+    for (Component* c : starting) {
+        if (!due(c)) continue;  // destroyed or switched off by an earlier onStart
         c->started_ = true;
         guarded(*c, "onStart", [&] { c->onStart(); });
     }
@@ -562,36 +574,42 @@ void Engine::invoke(Component& target, std::string_view operation, double delay)
 }
 
 void Engine::cancelInvoke(Component& target, std::string_view operation) {
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
-                                [&](const DelayedCall& d) {
-                                    return d.target == target.handle() &&
-                                           (operation.empty() || d.operation == operation);
-                                }),
-                 calls_.end());
+    auto matches = [&](const DelayedCall& d) {
+        return d.target == target.handle() && (operation.empty() || d.operation == operation);
+    };
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), matches), calls_.end());
+    // Calls due this frame that have not run yet are cancelled too.
+    for (DelayedCall& d : dueCalls_)
+        if (matches(d)) d.target = {};
 }
 
 bool Engine::isInvoking(const Component& target, std::string_view operation) const {
-    return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& d) {
+    auto matches = [&](const DelayedCall& d) {
         return d.target == target.handle() && (operation.empty() || d.operation == operation);
-    });
+    };
+    return std::any_of(calls_.begin(), calls_.end(), matches) ||
+           std::any_of(dueCalls_.begin(), dueCalls_.end(), matches);
 }
 
 void Engine::runDelayedCalls() {
     if (calls_.empty()) return;
-    std::vector<DelayedCall> due;
     auto keep = std::stable_partition(calls_.begin(), calls_.end(),
                                       [&](const DelayedCall& d) { return d.due > clock_.time + TimeEpsilon; });
-    due.assign(std::make_move_iterator(keep), std::make_move_iterator(calls_.end()));
+    dueCalls_.assign(std::make_move_iterator(keep), std::make_move_iterator(calls_.end()));
     calls_.erase(keep, calls_.end());
-    std::sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
+    std::sort(dueCalls_.begin(), dueCalls_.end(), [](const DelayedCall& a, const DelayedCall& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });
-    for (auto& d : due) {
-        auto* c = dynamic_cast<Component*>(Object::resolve(d.target));
-        if (!c) continue;  // its component is gone: the call is dropped
-        const OperationInfo* op = c->type_->operation(d.operation);
-        if (op) guarded(*c, d.operation, [&] { op->fn(*c, OpArg{}); });
+    // New calls go to calls_, so dueCalls_ keeps its size while the calls run.
+    for (std::size_t i = 0; i < dueCalls_.size(); ++i) {
+        auto* c = dynamic_cast<Component*>(Object::resolve(dueCalls_[i].target));
+        if (!c) continue;  // its component is gone, or the call was cancelled: dropped
+        dueCalls_[i].target = {};
+        const std::string operation = dueCalls_[i].operation;
+        const OperationInfo* op = c->type_->operation(operation);
+        if (op) guarded(*c, operation, [&] { op->fn(*c, OpArg{}); });
     }
+    dueCalls_.clear();
 }
 
 // ---- routines ----

@@ -178,6 +178,7 @@ private:
     std::vector<Component*> componentQueue_;
     bool anyDead_ = false;
     std::vector<DelayedCall> calls_;
+    std::vector<DelayedCall> dueCalls_;  // taken out of calls_ while this frame's run
     std::uint64_t callSeq_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<EngineSystem*> systems_;

@@ -73,7 +73,10 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (parent_) {
         parent_->children_.push_back(this);
-        scene_ = parent_->scene_;
+        // The whole subtree now belongs where its new parent does (a scene, or the kept objects).
+        std::vector<GameObject*> moved;
+        collectDescendants(moved);
+        for (GameObject* o : moved) o->scene_ = parent_->scene_;
     } else if (engine_ && !prototype_) {
         engine_->addRoot(*this);
     }

@@ -1,50 +1,198 @@
-// The frame contracts a component author relies on.
+// The frame order a component author relies on: creation, start, update, delayed calls, routines,
+// late update, and objects going away at the end of the frame.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "support/Recorder.h"
+#include "support/EngineFixture.h"
 
 using namespace tg;
-using tgtest::journal;
 using tgtest::Recorder;
+using tgtest::takeJournal;
+using Journal = std::vector<std::string>;
 
 namespace {
 
-struct FrameTest : ::testing::Test {
-    void SetUp() override {
-        Log::setConsole(false);
-        journal().clear();
-    }
-    void TearDown() override { Log::setConsole(true); }
-    Engine engine;
-    Recorder& rec(GameObject& o, const std::string& label) {
-        auto& r = o.addComponent<Recorder>();
-        r.Label = label;
-        return r;
-    }
-};
+struct FrameTest : tgtest::EngineFixture {};
 
-TEST_F(FrameTest, CallbacksRunInTheFrameOrder) {
-    GameObject& a = engine.createObject("a");
-    rec(a, "a");
-    EXPECT_EQ(journal(), (std::vector<std::string>{"a.create", "a.enable"}));
-    journal().clear();
-    engine.frame(1.0 / 60);
-    engine.frame(1.0 / 60);
-    EXPECT_EQ(journal(), (std::vector<std::string>{"a.start", "a.update", "a.late", "a.update", "a.late"}));
+TEST_F(FrameTest, CreateAndEnableAtCreationThenStartBeforeTheFirstUpdate) {
+    recorded("a");
+    EXPECT_EQ(takeJournal(), (Journal{"a.create", "a.enable"}));
+    frames(2);
+    EXPECT_EQ(takeJournal(), (Journal{"a.start", "a.update", "a.late", "a.update", "a.late"}));
 }
 
-TEST_F(FrameTest, DelayedCallFollowsTheTimeScale) {
-    GameObject& a = engine.createObject("a");
-    Recorder& r = rec(a, "a");
-    Time::setTimeScale(0.001f);
-    r.invoke("Ping", 2.0);
-    engine.frame(1.0);  // 0.001 s of game time
-    EXPECT_EQ(r.Calls, 0);
-    for (int i = 0; i < 1998; ++i) engine.frame(1.0);
-    EXPECT_EQ(r.Calls, 0);
-    engine.frame(1.0);
-    EXPECT_EQ(r.Calls, 1);
+TEST_F(FrameTest, ObjectsBuiltTogetherAllWakeBeforeAnyStarts) {
+    engine.requestSceneChange("Town", 1, "", [](Engine& e, Scene&) {
+        GameObject& a = e.createObject("a");
+        a.addComponent<Recorder>();
+        e.createObject("b", &a).addComponent<Recorder>();
+        e.createObject("c").addComponent<Recorder>();
+        return true;
+    });
+    frames(1);
+    EXPECT_EQ(takeJournal(), (Journal{"a.create", "a.enable", "b.create", "b.enable", "c.create", "c.enable", "a.start",
+                                      "b.start", "c.start", "a.update", "b.update", "c.update", "a.late", "b.late",
+                                      "c.late"}));
 }
+
+TEST_F(FrameTest, UpdateThenDelayedCallsThenRoutinesThenLateUpdate) {
+    Recorder& a = recorded("a");
+    a.startRoutine("Looper");
+    a.invoke("Ping", 0.0);
+    takeJournal();
+    frames(1);
+    EXPECT_EQ(takeJournal(), (Journal{"a.start", "a.update", "a.Ping", "a.tick", "a.late"}));
+}
+
+// Whether an object comes into being or is switched on during a frame, it starts on the next one.
+TEST_F(FrameTest, ObjectWokenMidFrameStartsOnTheNextFrame) {
+    for (bool createIt : {true, false}) {
+        SCOPED_TRACE(createIt ? "created mid-frame" : "activated mid-frame");
+        Engine e;
+        GameObject& a = e.createObject("a");
+        Recorder& ra = a.addComponent<Recorder>();
+        GameObject* b = nullptr;
+        if (!createIt) {
+            b = &e.createObject("b");
+            b->setActive(false);
+            b->addComponent<Recorder>();
+        }
+        e.frame(1.0 / 60);
+        takeJournal();
+        ra.on["update"] = [&] {
+            ra.on.erase("update");
+            if (createIt)
+                e.createObject("b").addComponent<Recorder>();
+            else
+                b->setActive(true);
+        };
+        e.frame(1.0 / 60);
+        EXPECT_EQ(takeJournal(), (Journal{"a.update", "b.create", "b.enable", "a.late"}));
+        e.frame(1.0 / 60);
+        EXPECT_EQ(takeJournal(), (Journal{"b.start", "a.update", "b.update", "a.late", "b.late"}));
+    }
+}
+
+// Switched on from another object's onStart, an object starts on the next frame whether it comes
+// before or after that object in the scene.
+TEST_F(FrameTest, ObjectWokenDuringTheStartPhaseStartsOnTheNextFrame) {
+    for (bool wokenFirst : {true, false}) {
+        SCOPED_TRACE(wokenFirst ? "woken object first in the scene" : "woken object last in the scene");
+        Engine e;
+        GameObject* b = nullptr;
+        auto makeB = [&] {
+            b = &e.createObject("b");
+            b->setActive(false);
+            b->addComponent<Recorder>();
+        };
+        if (wokenFirst) makeB();
+        Recorder& a = e.createObject("a").addComponent<Recorder>();
+        if (!wokenFirst) makeB();
+        a.on["start"] = [&] { b->setActive(true); };
+        takeJournal();
+        e.frame(1.0 / 60);
+        Journal j = takeJournal();
+        EXPECT_EQ(std::count(j.begin(), j.end(), "b.start"), 0);
+        EXPECT_EQ(std::count(j.begin(), j.end(), "b.update"), 0);
+        e.frame(1.0 / 60);
+        j = takeJournal();
+        EXPECT_EQ(std::count(j.begin(), j.end(), "b.start"), 1);
+    }
+}
+
+TEST_F(FrameTest, DestroyedObjectLivesOutTheFrameThenGoes) {
+    Recorder& a = recorded("a");
+    Recorder& b = recorded("b");
+    Ref<GameObject> bRef = b.gameObject().ref();
+    frames(1);
+    takeJournal();
+    bool seenInLateUpdate = false;
+    a.on["update"] = [&] { engine.destroy(b.gameObject()); };
+    a.on["late"] = [&] { seenInLateUpdate = static_cast<bool>(bRef); };
+    frames(1);
+    EXPECT_EQ(takeJournal(), (Journal{"a.update", "b.update", "a.late", "b.late", "b.disable", "b.destroy"}));
+    EXPECT_TRUE(seenInLateUpdate);
+    EXPECT_FALSE(bRef);
+    EXPECT_EQ(engine.find("b"), nullptr);
+}
+
+TEST_F(FrameTest, DestroyNowEmptiesReferencesAtOnce) {
+    Recorder& a = recorded("a");
+    Recorder& b = recorded("b");
+    recorded("c", &b.gameObject());
+    Ref<GameObject> bRef = b.gameObject().ref();
+    Ref<Recorder> bRec = &b;
+    frames(1);
+    takeJournal();
+    bool emptyAtOnce = false;
+    a.on["update"] = [&] {
+        a.on.erase("update");
+        engine.destroyNow(b.gameObject());
+        emptyAtOnce = !bRef && !bRec;
+    };
+    frames(1);
+    EXPECT_TRUE(emptyAtOnce);
+    EXPECT_EQ(takeJournal(), (Journal{"a.update", "b.disable", "c.disable", "b.destroy", "c.destroy", "a.late"}));
+    frames(1);
+    EXPECT_EQ(takeJournal(), (Journal{"a.update", "a.late"}));
+}
+
+// A component going away may take another with it; both are told, neither lingers.
+TEST_F(FrameTest, ComponentDestroyedWhileAnotherGoesAway) {
+    GameObject& o = engine.createObject("o");
+    Recorder& first = o.addComponent<Recorder>();
+    first.Label = "first";
+    Recorder& second = o.addComponent<Recorder>();
+    second.Label = "second";
+    Ref<Recorder> secondRef = &second;
+    frames(1);
+    takeJournal();
+    first.on["destroy"] = [&] { engine.destroy(second); };
+    engine.destroy(first);
+    frames(1);
+    EXPECT_FALSE(secondRef);
+    Journal j = takeJournal();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "first.destroy"), 1);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "second.destroy"), 1);
+    EXPECT_EQ(o.getComponent<Recorder>(), nullptr);
+    frames(1);
+    EXPECT_TRUE(o.components().empty());
+}
+
+// A delayed destroy counts game time: at half speed it takes twice the frames.
+TEST_F(FrameTest, DelayedDestroyWaitsInGameTime) {
+    struct Case {
+        float scale;
+        int framesAlive;  // frames of 1/8 s after which the object still lives
+    };
+    for (Case c : {Case{1.0f, 3}, Case{0.5f, 7}}) {
+        SCOPED_TRACE(c.scale);
+        Engine e;
+        Time::setTimeScale(c.scale);
+        GameObject& o = e.createObject("o");
+        o.addComponent<Recorder>();
+        Ref<GameObject> ref = o.ref();
+        e.destroy(o, 0.5);
+        for (int i = 0; i < c.framesAlive; ++i) e.frame(0.125);
+        EXPECT_TRUE(ref);
+        takeJournal();
+        e.frame(0.125);
+        EXPECT_FALSE(ref);
+        Journal j = takeJournal();
+        ASSERT_GE(j.size(), 2u);
+        EXPECT_EQ((Journal(j.end() - 2, j.end())), (Journal{"o.disable", "o.destroy"}));
+    }
+}
+
+TEST_F(FrameTest, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
+    LogCapture log;
+    Recorder& a = recorded("a");
+    recorded("b");
+    a.on["update"] = [] { throw std::runtime_error("boom"); };
+    frames(2);
+    EXPECT_EQ(log.count(LogLevel::Error, "Recorder on a: onUpdate: boom"), 2u);
+    Journal j = takeJournal();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "b.update"), 2);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "a.late"), 2);
+}
+
 }  // namespace
