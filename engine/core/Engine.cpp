@@ -496,6 +496,7 @@ void Engine::frame(double realDelta) {
 
     // 1. scene change
     if (pending_) applyPendingSceneChange();
+    inFrame_ = true;
 
     // 2. start
     startPhase();
@@ -553,6 +554,7 @@ void Engine::frame(double realDelta) {
     }
     releaseDead();
 
+    inFrame_ = false;
     g_current = outer ? outer : this;
 }
 
@@ -617,6 +619,12 @@ void Engine::runDelayedCalls() {
 void Engine::startRoutine(Component& owner, Routine routine, std::string_view name) {
     if (!routine.valid()) return;
     if (!owner.alive()) return;
+    if (!owner.owner_->activeInHierarchy_) {
+        // Deactivating ends an object's routines, so an inactive one cannot hold any.
+        Log::error("routine: cannot start " + (name.empty() ? std::string("a routine") : std::string(name)) +
+                   " on " + owner.owner_->path() + ": the object is inactive");
+        return;
+    }
     auto entry = std::make_unique<RoutineEntry>();
     entry->owner = owner.handle();
     entry->name = std::string(name);
@@ -729,6 +737,7 @@ void Engine::unloadScene() {
 
 bool Engine::applyPendingSceneChange() {
     if (!pending_) return false;
+    if (inFrame_) return false;  // mid-frame it would free objects the frame is walking: wait for step 1
     std::unique_ptr<PendingScene> p = std::move(pending_);
     Engine* outer = g_current;
     g_current = this;

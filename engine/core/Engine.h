@@ -116,7 +116,7 @@ public:
     // Takes effect at the start of the next frame.
     void requestSceneChange(std::string name, int buildIndex, std::string file, SceneBuilder builder);
     bool sceneChangePending() const { return static_cast<bool>(pending_); }
-    // Runs a pending change now (used before the first frame).
+    // Runs a pending change now (before the first frame); inside a frame it waits for the next one.
     bool applyPendingSceneChange();
     // While a builder runs, objects get no callbacks; they all come when the build finishes.
     bool building() const { return building_; }
@@ -184,6 +184,7 @@ private:
     std::vector<EngineSystem*> systems_;
     std::unique_ptr<PendingScene> pending_;
     bool building_ = false;
+    bool inFrame_ = false;  // between steps 2 and 10 of a frame
     double fixedAccumulator_ = 0.0;
     std::shared_ptr<std::vector<Component*>> order_;
     bool orderDirty_ = true;

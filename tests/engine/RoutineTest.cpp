@@ -221,3 +221,19 @@ TEST_F(RoutineTest, ExceptionsBecomeErrorRecordsAndTheGameGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deactivating ends an object's routines, so one cannot be started on an inactive object either.
+TEST_F(RoutineTest, RoutineCannotStartOnAnInactiveObject) {
+    Recorder& r = recorded("sleeper");
+    r.gameObject().setActive(false);
+    takeJournal();
+    LogCapture log;
+    r.startRoutine("Waiter");
+    EXPECT_FALSE(r.isRoutineRunning("Waiter"));
+    EXPECT_EQ(takeJournal(), Journal{});
+    EXPECT_TRUE(log.contains(LogLevel::Error, "routine: cannot start Waiter on sleeper: the object is inactive"));
+}
+
+}  // namespace

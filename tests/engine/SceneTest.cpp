@@ -116,3 +116,24 @@ TEST_F(SceneTest, ObjectMovedUnderAKeptOneIsKeptWithItsChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+// Applying a change from inside a frame would free objects the frame is still walking: it waits
+// for the start of the next frame instead.
+TEST_F(SceneTest, ApplyingAChangeMidFrameWaitsForTheNextFrame) {
+    Recorder& r = recorded("old");
+    bool applied = true;
+    r.on["update"] = [&] {
+        engine.requestSceneChange("Market", 2, "market.scene", buildNew);
+        applied = engine.applyPendingSceneChange();
+    };
+    frames(1);
+    EXPECT_FALSE(applied);
+    EXPECT_TRUE(engine.sceneChangePending());
+    r.on.clear();
+    frames(1);
+    EXPECT_EQ(engine.scene().name, "Market");
+}
+
+}  // namespace
