@@ -18,6 +18,7 @@ void Component::setEnabled(bool on) {
     Engine* e = owner_ ? owner_->engine() : nullptr;
     if (!e || e->building() || !owner_->activeInHierarchy()) return;
     if (on) {
+        e->startMayBeDue();
         if (!enableCalled_) {
             enableCalled_ = true;
             e->guarded(*this, "onEnable", [this] { onEnable(); });

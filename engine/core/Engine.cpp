@@ -412,6 +412,7 @@ void Engine::reportFailure(Component& c, std::string_view what, const char* mess
 }
 
 void Engine::activate(Component& c) {
+    startPending_ = true;
     if (!c.created_) {
         c.created_ = true;
         guarded(c, "onCreate", [&] { c.onCreate(); });
@@ -464,6 +465,9 @@ void Engine::addSystem(EngineSystem* s) {
 void Engine::removeSystem(EngineSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 
 void Engine::startPhase() {
+    // Most frames nothing new was switched on: skip the walk.
+    if (!startPending_) return;
+    startPending_ = false;
     // Hold the list alive even if a callback changes the structure.
     order();
     auto list = order_;

@@ -138,6 +138,7 @@ public:
 
     // ---- internals the GameObject uses ----
     void structureChanged() { orderDirty_ = true; }
+    void startMayBeDue() { startPending_ = true; }
     void activate(Component& c);    // onCreate if new, onEnable if enabled
     void deactivate(Component& c);  // onDisable if enabled; ends its routines
 
@@ -185,6 +186,7 @@ private:
     std::unique_ptr<PendingScene> pending_;
     bool building_ = false;
     bool inFrame_ = false;  // between steps 2 and 10 of a frame
+    bool startPending_ = false;  // something was switched on or enabled since the last start step
     double fixedAccumulator_ = 0.0;
     std::shared_ptr<std::vector<Component*>> order_;
     bool orderDirty_ = true;
