@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PrefsCommand.h"
+#include "engine/app/EngineComponents.h"
 #include "engine/app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/data/BuildList.h"
@@ -67,6 +68,7 @@ int check(const std::vector<std::string>& files) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    tg::registerEngineComponents();
     tg::game::registerGameComponents();
 
     if (!args.empty() && args[0] == "prefs") {

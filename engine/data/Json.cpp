@@ -104,6 +104,7 @@ void Value::set(std::string key, Value v) {
 }
 
 std::string Value::toJson() const { return toJsonValue(*this).dump(); }
+std::string Value::toJsonPretty(int indent) const { return toJsonValue(*this).dump(indent) + "\n"; }
 
 ParseResult parseJson(const std::string& text) {
     try {

@@ -56,6 +56,8 @@ public:
 
     // Compact JSON text, for messages and dumps.
     std::string toJson() const;
+    // Indented JSON text, as generated content files are written.
+    std::string toJsonPretty(int indent = 2) const;
 
 private:
     std::variant<std::nullptr_t, bool, double, std::string, Array, Members> data_;

@@ -1,0 +1,9 @@
+#include "engine/app/EngineComponents.h"
+
+#include "engine/physics/Rigidbody.h"
+
+namespace tg {
+
+void registerEngineComponents() { registerPhysicsComponents(); }
+
+}  // namespace tg
