@@ -22,6 +22,21 @@ constexpr double TimeEpsilon = 1e-6;
 Vec3 blend(const Vec3& a, const Vec3& b, float f) { return a * (1.0f - f) + b * f; }  // exact at 0 and 1
 float blend(float a, float b, float f) { return a * (1.0f - f) + b * f; }
 
+// The same angle, within half a turn of `from`: read-back angles lie in [0, 360), so 350 to 20
+// must turn thirty degrees, not three hundred and thirty.
+float nearestAngle(float from, float to) {
+    float d = std::remainder(to - from, 360.0f);
+    return from + d;
+}
+
+// "Canvas/Button" or "Canvas/Button Image" for a log record; empty for a value tween.
+std::string describeTarget(Handle h) {
+    Object* o = Object::resolve(h);
+    if (auto* g = dynamic_cast<GameObject*>(o)) return g->path();
+    if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject().path() + " " + std::string(c->typeName());
+    return {};
+}
+
 }  // namespace
 
 struct TweenSystem::Entry {
@@ -210,6 +225,11 @@ void TweenSystem::sceneUnloading() {
 
 void TweenSystem::advance() {
     advancing_ = true;
+    auto failure = [](const Entry& e) {
+        std::string target = describeTarget(e.object);
+        return "tween: tween " + std::to_string(e.id.value) + (target.empty() ? "" : " on " + target) +
+               " stopped: a callback threw";
+    };
     // Tweens started by a callback during this pass take their first step next frame.
     const std::size_t n = tweens_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -219,10 +239,10 @@ void TweenSystem::advance() {
             if (!step(e)) e.ended = true;
         } catch (const std::exception& ex) {
             e.ended = true;
-            Log::error("tween: tween " + std::to_string(e.id.value) + " stopped: a callback threw: " + ex.what());
+            Log::error(failure(e) + ": " + ex.what());
         } catch (...) {
             e.ended = true;
-            Log::error("tween: tween " + std::to_string(e.id.value) + " stopped: a callback threw");
+            Log::error(failure(e));
         }
     }
     std::erase_if(tweens_, [](const std::unique_ptr<Entry>& e) { return e->ended; });
@@ -237,7 +257,10 @@ void TweenSystem::start(Entry& e, Object* target) {
         case Kind::Property: e.from.x = e.get(); return;
         case Kind::Move: e.from = tr->position(); break;
         case Kind::MoveLocal: e.from = tr->localPosition(); break;
-        case Kind::RotateEuler: e.from = tr->localEulerAngles(); break;
+        case Kind::RotateEuler:
+            e.from = tr->localEulerAngles();
+            for (int i = 0; i < 3; ++i) e.to[i] = nearestAngle(e.from[i], e.to[i]);
+            break;
         case Kind::RotateQuat: e.qFrom = tr->localRotation(); return;
         case Kind::Scale: e.from = tr->localScale(); break;
     }

@@ -85,7 +85,8 @@ public:
     Tween value(float from, float to, float duration);
     Tween move(GameObject& o, const Vec3& to, float duration);       // world position
     Tween moveLocal(GameObject& o, const Vec3& to, float duration);  // local position
-    Tween rotateLocal(GameObject& o, const Vec3& eulerTo, float duration);  // local Euler angles, degrees
+    // Local Euler angles in degrees, each the short way round (350 to 20 turns thirty degrees).
+    Tween rotateLocal(GameObject& o, const Vec3& eulerTo, float duration);
     Tween rotateLocal(GameObject& o, const Quat& to, float duration);       // local rotation, the short way
     Tween scale(GameObject& o, const Vec3& to, float duration);            // local scale
     // The scale swings about its start by up to about `amount` and comes back to it.
@@ -100,6 +101,7 @@ public:
     void cancel(TweenId id);
     // Ends every tween of `o` and of its components.
     void cancelAll(GameObject& o);
+    // From its making until it ends, its delay included.
     bool isRunning(TweenId id) const;
     std::size_t count() const;
 

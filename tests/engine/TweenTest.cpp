@@ -121,6 +121,27 @@ TEST_F(TweenTest, ObjectTweensMoveRotateAndScaleTheirObject) {
     }
 }
 
+TEST_F(TweenTest, EulerAnglesTurnTheShortWayRound) {
+    struct Case {
+        Vec3 start, to, half;
+    };
+    const Case cases[] = {
+        {Vec3(0, -10, 0), Vec3(0, 20, 0), Vec3(0, 5, 0)},     // read back as 350: still thirty degrees
+        {Vec3(0, 20, 0), Vec3(0, -10, 0), Vec3(0, 5, 0)},
+        {Vec3(0, 0, 170), Vec3(0, 0, -170), Vec3(0, 0, 180)},  // through 180, not through 0
+    };
+    for (const Case& c : cases) {
+        GameObject& o = engine.createObject("o");
+        o.transform().setLocalEulerAngles(c.start);
+        tweens.rotateLocal(o, c.to, 1.0f);
+        engine.frame(0.5);
+        Quat want = eulerToQuat(c.half);
+        EXPECT_NEAR(std::abs(glm::dot(o.transform().localRotation(), want)), 1.0f, 1e-5f) << c.half.y << " " << c.half.z;
+        engine.frame(0.5);
+        EXPECT_NEAR(std::abs(glm::dot(o.transform().localRotation(), eulerToQuat(c.to))), 1.0f, 1e-5f);
+    }
+}
+
 TEST_F(TweenTest, TweensMoveAfterUpdateAndBeforeLateUpdate) {
     GameObject& o = engine.createObject("o");
     auto& probe = o.addComponent<TweenProbe>();
@@ -270,8 +291,10 @@ TEST_F(TweenTest, CompletionFiresOnceAndMayStartTheNextTween) {
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(atComplete, Vec3(0.98f));
     EXPECT_FALSE(runningInside);
+    // The next tween takes its first step in the next frame, so it too lasts twelve frames.
+    frames(11);
     EXPECT_TRUE(tweens.isRunning(second));
-    frames(12);
+    frames(1);
     EXPECT_FALSE(tweens.isRunning(second));
     expectNear(button.transform().localScale(), Vec3(1.0f), 1e-5f);
     frames(30);
@@ -339,13 +362,19 @@ TEST_F(TweenTest, PunchScaleShakesAboutTheStartAndReturnsToIt) {
     int completions = 0;
     tweens.punchScale(o, Vec3(0.5f), 1.0f).onComplete([&] { ++completions; });
     float high = 2, low = 2;
+    int highFrame = -1, lowFrame = -1;
     for (int i = 0; i < 59; ++i) {
         engine.frame(Frame);
-        high = std::max(high, o.transform().localScale().x);
-        low = std::min(low, o.transform().localScale().x);
+        float x = o.transform().localScale().x;
+        if (x > high) high = x, highFrame = i;
+        if (x < low) low = x, lowFrame = i;
     }
-    EXPECT_GT(high, 2.4f);  // swells by about the amount
-    EXPECT_LT(low, 1.7f);   // and swings back past the start
+    // It swells first, by about the amount, then swings back past the start by less.
+    EXPECT_GT(high, 2.4f);
+    EXPECT_LT(high, 2.5f);
+    EXPECT_GT(low, 1.6f);
+    EXPECT_LT(low, 1.7f);
+    EXPECT_LT(highFrame, lowFrame);
     engine.frame(Frame);
     EXPECT_EQ(completions, 1);
     expectNear(o.transform().localScale(), Vec3(2), 1e-6f);
@@ -355,7 +384,8 @@ TEST_F(TweenTest, AThrowingCallbackEndsOnlyItsOwnTween) {
     LogCapture log;
     Ref<GameObject> empty;
     int frame = 0, steadyUpdates = 0, steadyDone = 0;
-    TweenId throwing = tweens.value(0, 1, 1).onUpdate([&](float) {
+    GameObject& door = engine.createObject("Door", &engine.createObject("House"));
+    TweenId throwing = tweens.moveLocal(door, Vec3(1), 1).onUpdate([&](float) {
         if (++frame == 2) throw std::runtime_error("boom");
     });
     TweenId emptyRef = tweens.value(0, 1, 0.25f).onComplete([&] { empty->name = "x"; });
@@ -371,7 +401,7 @@ TEST_F(TweenTest, AThrowingCallbackEndsOnlyItsOwnTween) {
     auto errors = log.messages(LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind("tween: tween " + std::to_string(emptyRef.value) + " stopped", 0), 0u) << errors[0];
-    EXPECT_EQ(errors[1], "tween: tween " + std::to_string(throwing.value) + " stopped: a callback threw: boom");
+    EXPECT_EQ(errors[1], "tween: tween " + std::to_string(throwing.value) + " on House/Door stopped: a callback threw: boom");
 }
 
 TEST_F(TweenTest, LeavingASceneEndsEveryTween) {
