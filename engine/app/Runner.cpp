@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/tween/Tween.h"
 
 namespace tg {
 
@@ -54,6 +55,7 @@ int runGame(const RunOptions& opt) {
         std::unique_ptr<ScenarioRunner> runner;
         if (scenario) runner = std::make_unique<ScenarioRunner>(engine, *scenario);
         InputSystem input(engine);
+        TweenSystem tweens(engine);
         SceneManager scenes(engine, std::move(build));
 
         bool requested = opt.scene.empty() ? scenes.loadScene(0) : scenes.loadScene(opt.scene);
