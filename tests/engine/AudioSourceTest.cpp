@@ -249,6 +249,19 @@ TEST_F(AudioSourceTest, PlayOnAwakePlaysFromTheStartEachTimeTheSourceWakes) {
     EXPECT_FALSE(quiet.isPlaying());
 }
 
+TEST_F(AudioSourceTest, ASpawnedCopyHasItsOwnSound) {
+    AudioSource& original = source("Blast", "Boom", false, true);
+    steps(2);
+    AudioSource* copy = engine.spawn(original.gameObject()).getComponent<AudioSource>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->clip, AudioClip("Boom"));
+    EXPECT_TRUE(copy->isPlaying()) << "the copy wakes and plays on its own";
+    EXPECT_DOUBLE_EQ(copy->time(), 0.0);
+    EXPECT_DOUBLE_EQ(original.time(), 0.25);
+    copy->stop();
+    EXPECT_TRUE(original.isPlaying()) << "stopping the copy leaves the original alone";
+}
+
 TEST_F(AudioSourceTest, ADisabledSourceRefusesToPlay) {
     LogCapture log;
     AudioSource& s = source("Off", "Walk");
