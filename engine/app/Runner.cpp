@@ -5,6 +5,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Scenario.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -56,6 +57,7 @@ int runGame(const RunOptions& opt) {
         if (scenario) runner = std::make_unique<ScenarioRunner>(engine, *scenario);
         InputSystem input(engine);
         TweenSystem tweens(engine);
+        AudioSystem audio(engine);
         SceneManager scenes(engine, std::move(build));
 
         bool requested = opt.scene.empty() ? scenes.loadScene(0) : scenes.loadScene(opt.scene);
