@@ -2,12 +2,14 @@
 
 #include "engine/audio/AudioComponents.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/tween/TweenComponents.h"
 
 namespace tg {
 
 void registerEngineComponents() {
     registerPhysicsComponents();
     registerAudioComponents();
+    registerTweenComponents();
 }
 
 }  // namespace tg

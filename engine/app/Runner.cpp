@@ -6,6 +6,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Scenario.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/ClipList.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -37,6 +38,11 @@ int runGame(const RunOptions& opt) {
     BuildList build = BuildList::read(contentDir + "/build.json", errors);
     if (!errors.empty()) {
         for (auto& e : errors) Log::error("scene: " + e);
+        return RunFailed;
+    }
+    readClipList(contentDir + "/clips.json", errors);
+    if (!errors.empty()) {
+        for (auto& e : errors) Log::error("audio: " + e);
         return RunFailed;
     }
 

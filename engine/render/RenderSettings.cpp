@@ -1,0 +1,5 @@
+#include "engine/render/RenderSettings.h"
+
+namespace tg {
+std::string RenderSettings::skybox;
+}
