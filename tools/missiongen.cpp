@@ -1,0 +1,236 @@
+// townguard-missiongen: writes the mission scenes from the level table.
+//
+//   townguard-missiongen [CONTENT_DIR]          writes content/scenes/<Mission>.json
+//   townguard-missiongen --check [CONTENT_DIR]  exits 1 if a written scene differs from what the table makes
+//
+// Each mission scene is content/missions/MissionSkeleton.json (the managers, the player and the
+// interface, laid out by hand) with the level data of content/missions/levels.json filled in:
+//   SpawnPoints/Spawn L            where the soldier starts level L
+//   Levels/Level L                 the level's root (off until its objectives start), with a
+//     Step S                       child a step: "Kill N" steps hold N enemy markers, "Secure" and
+//                                  "Rescue" steps a checkpoint
+//   GameManager's ObjectiveHandler.AllObjectives and SpawnPointPlayer, and TimeController's
+//   timeToCompleteLevels.
+// Step 0's enemies are copies of the mission's enemy template, made when the objectives start, at
+// the markers; later steps' enemies are placed in the scene and switched on when their step comes.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/data/BuildList.h"
+#include "engine/data/Value.h"
+
+using tg::Value;
+
+namespace {
+
+struct Failure {
+    std::string message;
+};
+
+Value read(const std::string& path) {
+    tg::ParseResult r = tg::readJsonFile(path);
+    if (!r.value) throw Failure{path + ": " + r.error};
+    return *r.value;
+}
+
+Value refTo(const std::string& path) { return Value::object({{"ref", path}}); }
+Value vec3(double x, double y, double z) { return Value(Value::Array{x, y, z}); }
+
+// Rounds to centimetres so that the written files stay short and stable.
+double cm(double v) { return std::round(v * 100.0) / 100.0; }
+
+Value* findObject(Value& objects, const std::string& name) {
+    for (Value& o : objects.asArray())
+        if (const Value* n = o.find("name"); n && n->isString() && n->asString() == name) return &o;
+    return nullptr;
+}
+
+Value& component(Value& object, const std::string& type) {
+    Value* comps = const_cast<Value*>(object.find("components"));
+    if (comps && comps->isArray())
+        for (Value& c : comps->asArray())
+            if (const Value* t = c.find("type"); t && t->isString() && t->asString() == type) return c;
+    throw Failure{"the skeleton's " + object.find("name")->asString() + " has no " + type};
+}
+
+struct Step {
+    std::string type;  // Kill, Secure, Rescue
+    int kills = 0;
+};
+
+Step parseStep(const std::string& s, const std::string& where) {
+    std::istringstream in(s);
+    Step step;
+    in >> step.type;
+    if (step.type == "Kill") {
+        if (!(in >> step.kills) || step.kills < 1) throw Failure{where + ": \"Kill N\" needs a count of 1 or more"};
+    } else if (step.type != "Secure" && step.type != "Rescue") {
+        throw Failure{where + ": a step is \"Kill N\", \"Secure\" or \"Rescue\", not \"" + s + "\""};
+    }
+    return step;
+}
+
+// Where things of a level stand: ahead of the soldier's start, step by step further on.
+struct Frame {
+    double x, z, yaw;
+    Value at(double right, double ahead, double y = 0.0) const {
+        double r = yaw * M_PI / 180.0;
+        // +Z is forward; a turn of `yaw` degrees about Y turns forward towards +X.
+        double wx = x + right * std::cos(r) + ahead * std::sin(r);
+        double wz = z - right * std::sin(r) + ahead * std::cos(r);
+        return vec3(cm(wx), y, cm(wz));
+    }
+};
+
+Value buildMission(const Value& skeleton, const Value& mission, const std::string& where) {
+    Value scene = skeleton;
+    const std::string name = mission.find("scene")->asString();
+    const std::string enemy = mission.find("enemy")->asString();
+    scene.set("name", name);
+    Value& objects = *const_cast<Value*>(scene.find("objects"));
+    Value* manager = findObject(objects, "GameManager");
+    Value* levelsRoot = findObject(objects, "Levels");
+    Value* spawnRoot = findObject(objects, "SpawnPoints");
+    if (!manager || !levelsRoot || !spawnRoot)
+        throw Failure{"the skeleton needs top-level GameManager, Levels and SpawnPoints objects"};
+
+    Value::Array allObjectives, spawnRefs, limits, levelObjects, spawnObjects;
+    const Value::Array& levels = mission.find("levels")->asArray();
+    for (std::size_t L = 0; L < levels.size(); ++L) {
+        const Value& lv = levels[L];
+        std::string at = where + ": " + name + " level " + std::to_string(L);
+        const Value* spawn = lv.find("spawn");
+        const Value* seconds = lv.find("seconds");
+        const Value* steps = lv.find("steps");
+        const Value* statement = lv.find("statement");
+        if (!spawn || !spawn->isArray() || spawn->asArray().size() != 3 || !seconds || !seconds->isNumber() ||
+            !steps || !steps->isArray() || steps->asArray().empty() || !statement || !statement->isString())
+            throw Failure{at + ": needs seconds, spawn [x, z, turn], at least one step and a statement"};
+        Frame f{spawn->asArray()[0].asNumber(), spawn->asArray()[1].asNumber(), spawn->asArray()[2].asNumber()};
+        const std::string levelPath = "Levels/Level " + std::to_string(L);
+
+        spawnObjects.push_back(Value::object(
+            {{"name", "Spawn " + std::to_string(L)},
+             {"transform", Value::object({{"position", f.at(0, 0)}, {"rotation", vec3(0, f.yaw, 0)}})}}));
+        spawnRefs.push_back(refTo("SpawnPoints/Spawn " + std::to_string(L)));
+        limits.push_back(seconds->asNumber());
+
+        Value::Array stepObjects, objectives;
+        for (std::size_t S = 0; S < steps->asArray().size(); ++S) {
+            const Value& sv = steps->asArray()[S];
+            if (!sv.isString()) throw Failure{at + ": steps are strings"};
+            Step step = parseStep(sv.asString(), at + " step " + std::to_string(S));
+            const std::string stepPath = levelPath + "/Step " + std::to_string(S);
+            const double ahead = 15.0 + 12.0 * static_cast<double>(S);
+            Value::Array children, associated;
+            if (step.type == "Kill") {
+                for (int k = 0; k < step.kills; ++k) {
+                    double right = (k - (step.kills - 1) / 2.0) * 3.0;
+                    Value placement = Value::object({{"position", f.at(right, ahead + (k % 2) * 2.0)},
+                                                     {"rotation", vec3(0, std::fmod(f.yaw + 180.0, 360.0), 0)}});
+                    std::string n = enemy + " " + std::to_string(k + 1);
+                    if (S == 0) {
+                        // A marker: the enemy itself is a copy of the template made at Play.
+                        children.push_back(Value::object({{"name", n + " Spawn"}, {"transform", placement}}));
+                        associated.push_back(Value::object({{"DisableOnNext", false},
+                                                            {"AObject", Value::object({{"template", enemy}})},
+                                                            {"SpawnPosition", refTo(stepPath + "/" + n + " Spawn")}}));
+                    } else {
+                        children.push_back(Value::object({{"template", enemy},
+                                                          {"name", n},
+                                                          {"active", false},
+                                                          {"transform", placement}}));
+                        associated.push_back(Value::object({{"DisableOnNext", false},
+                                                            {"AObject", refTo(stepPath + "/" + n)},
+                                                            {"SpawnPosition", nullptr}}));
+                    }
+                }
+            } else {
+                children.push_back(Value::object({{"template", "Checkpoint"},
+                                                  {"name", "Checkpoint"},
+                                                  {"active", false},
+                                                  {"transform", Value::object({{"position", f.at(0, ahead - 5.0)}})}}));
+                associated.push_back(Value::object({{"DisableOnNext", false},
+                                                    {"AObject", refTo(stepPath + "/Checkpoint")},
+                                                    {"SpawnPosition", nullptr}}));
+            }
+            stepObjects.push_back(
+                Value::object({{"name", "Step " + std::to_string(S)}, {"children", Value(std::move(children))}}));
+            objectives.push_back(Value::object({{"type", step.type}, {"AsociatedObjects", Value(std::move(associated))}}));
+        }
+        levelObjects.push_back(Value::object({{"name", "Level " + std::to_string(L)},
+                                              {"active", false},
+                                              {"children", Value(std::move(stepObjects))}}));
+        allObjectives.push_back(Value::object({{"All", Value(std::move(objectives))},
+                                               {"MissionStatement", statement->asString()},
+                                               {"Levelobject", refTo(levelPath)}}));
+    }
+
+    levelsRoot->set("children", Value(std::move(levelObjects)));
+    spawnRoot->set("children", Value(std::move(spawnObjects)));
+    Value& objectivesComp = component(*manager, "ObjectiveHandler");
+    objectivesComp.set("AllObjectives", Value(std::move(allObjectives)));
+    objectivesComp.set("SpawnPointPlayer", Value(std::move(spawnRefs)));
+    component(*manager, "TimeController").set("timeToCompleteLevels", Value(std::move(limits)));
+    return scene;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool check = false;
+    std::string content;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--check")
+            check = true;
+        else if (content.empty() && a.rfind("--", 0) != 0)
+            content = a;
+        else {
+            std::cerr << "usage: townguard-missiongen [--check] [CONTENT_DIR]\n";
+            return 2;
+        }
+    }
+    if (content.empty()) content = tg::defaultContentDir();
+    try {
+        const std::string tablePath = content + "/missions/levels.json";
+        Value table = read(tablePath);
+        Value skeleton = read(content + "/missions/MissionSkeleton.json");
+        const Value* missions = table.find("missions");
+        if (!missions || !missions->isArray()) throw Failure{tablePath + ": needs a \"missions\" array"};
+        int differing = 0;
+        for (const Value& m : missions->asArray()) {
+            if (!m.find("scene") || !m.find("enemy") || !m.find("levels"))
+                throw Failure{tablePath + ": each mission needs scene, enemy and levels"};
+            std::string out = content + "/scenes/" + m.find("scene")->asString() + ".json";
+            std::string text = buildMission(skeleton, m, tablePath).toJsonPretty(1);
+            if (check) {
+                if (slurp(out) != text) {
+                    std::cerr << out << " differs from what " << tablePath << " makes: run townguard-missiongen\n";
+                    ++differing;
+                }
+                continue;
+            }
+            std::ofstream f(out, std::ios::binary);
+            f << text;
+            if (!f) throw Failure{out + ": cannot write"};
+            std::cout << "wrote " << out << "\n";
+        }
+        return differing ? 1 : 0;
+    } catch (const Failure& f) {
+        std::cerr << "townguard-missiongen: " << f.message << "\n";
+        return 1;
+    }
+}
