@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Schema.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 
 namespace tg {
 namespace {
@@ -79,10 +80,18 @@ std::string verbCheck(const std::string& verb, const std::vector<std::string>& a
         if (!keyFromName(args[0])) return "unknown key \"" + args[0] + "\"";
         return {};
     }
+    if (verb == "press") {
+        if (args.size() != 1) return "press takes one Type.Operation";
+        std::size_t dot = args[0].rfind('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == args[0].size())
+            return "press needs Type.Operation, found \"" + args[0] + "\"";
+        return {};
+    }
+    if (verb == "click") return args.size() == 1 ? std::string() : "click takes one object's name";
     if (verb == "dump" || verb == "quit") return args.empty() ? std::string() : verb + " takes no arguments";
-    if (verb == "press" || verb == "click" || verb == "control" || verb == "axis")
-        return verb + " needs the interface and input layers, which this build does not have yet";
-    return "unknown action \"" + verb + "\" (actions: call, key, dump, quit)";
+    if (verb == "control" || verb == "axis")
+        return verb + " needs the on-screen controls, which this build does not have yet";
+    return "unknown action \"" + verb + "\" (actions: call, press, click, key, dump, quit)";
 }
 
 }  // namespace
@@ -155,6 +164,8 @@ bool ScenarioRunner::fail(const ScenarioAction& a, const std::string& why) {
 
 bool ScenarioRunner::run(const ScenarioAction& a) {
     if (a.verb == "call") return call(a);
+    if (a.verb == "press") return press(a);
+    if (a.verb == "click") return click(a);
     if (a.verb == "key") {
         InputSystem* input = InputSystem::current();
         if (!input) return fail(a, "key: this run has no input");
@@ -236,6 +247,41 @@ bool ScenarioRunner::call(const ScenarioAction& a) {
         }
     }
     return c->call(opName, value);
+}
+
+bool ScenarioRunner::press(const ScenarioAction& a) {
+    const std::string& target = a.args[0];
+    std::size_t dot = target.rfind('.');
+    std::string typeName = target.substr(0, dot), opName = target.substr(dot + 1);
+    Button* found = nullptr;
+    Button* idle = nullptr;  // the first bound one that cannot be pressed, to say why
+    for (Button* b : engine_.findObjectsOfType<Button>()) {
+        if (!b->boundTo(typeName, opName)) continue;
+        if (b->interactable) {
+            found = b;
+            break;
+        }
+        if (!idle) idle = b;
+    }
+    if (!found) {
+        if (idle)
+            return fail(a, "press: the button " + idle->gameObject().path() + " bound to " + target +
+                               " is not interactable");
+        return fail(a, "press: no active button is bound to " + target);
+    }
+    if (!found->press()) return fail(a, "press: a binding of " + found->gameObject().path() + " could not be called");
+    return true;
+}
+
+bool ScenarioRunner::click(const ScenarioAction& a) {
+    GameObject* o = engine_.find(a.args[0]);
+    if (!o) return fail(a, "click: no active object named " + a.args[0]);
+    Button* b = o->getComponent<Button>();
+    if (!b) return fail(a, "click: " + o->path() + " has no button");
+    if (!b->enabled()) return fail(a, "click: the button on " + o->path() + " is disabled");
+    if (!b->interactable) return fail(a, "click: the button on " + o->path() + " is not interactable");
+    if (!b->press()) return fail(a, "click: a binding of " + o->path() + " could not be called");
+    return true;
 }
 
 void ScenarioRunner::dump() {

@@ -2,6 +2,8 @@
 //   at 2.0  call  ObjectiveHandler.EnemyKilled         an operation of the first active component of that type
 //   at 2.0  call  Zone2 ZoomBargManager.EnemyDead      ... or of that type on the named object
 //   at 2.5  call  LevelSelection.LoadLevel 3           ... with an argument
+//   at 3.0  press UIManager.SkipTutorial               the first active, interactable button bound to it
+//   at 3.0  click PauseButton                          the button on the first active object of that name
 //   at 3.0  key Escape down
 //   at 4.0  dump                                       time scale, active objects' paths, their texts
 //   at 9.0  quit
@@ -48,6 +50,8 @@ public:
 private:
     bool run(const ScenarioAction& a);
     bool call(const ScenarioAction& a);
+    bool press(const ScenarioAction& a);
+    bool click(const ScenarioAction& a);
     void dump();
     bool fail(const ScenarioAction& a, const std::string& why);
 

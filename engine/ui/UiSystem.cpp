@@ -1,0 +1,102 @@
+// The interface's frame turn, its screen size and the pointer's presses.
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiRect.h"
+
+namespace tg {
+namespace {
+
+UiSystem* g_ui = nullptr;
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine, Vec2 screenSize) : engine_(engine), screen_(DefaultScreenSize), previous_(g_ui) {
+    setScreenSize(screenSize);
+    engine_.addSystem(this);
+    g_ui = this;
+}
+
+UiSystem::~UiSystem() {
+    engine_.removeSystem(this);
+    if (g_ui == this) g_ui = previous_;
+}
+
+UiSystem* UiSystem::current() { return g_ui; }
+
+void UiSystem::setScreenSize(Vec2 size) {
+    if (!(size.x > 0.0f && size.y > 0.0f)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "ui: a screen of %gx%g has no area; keeping %gx%g", size.x, size.y,
+                      screen_.x, screen_.y);
+        Log::warn(text);
+        return;
+    }
+    screen_ = size;
+}
+
+void UiSystem::pointerDown(Vec2 screenPoint) {
+    if (auto* old = dynamic_cast<Button*>(Object::resolve(pressed_))) old->setPressed(false);
+    pressed_ = {};
+    if (Button* b = Ui::buttonAt(screenPoint)) {
+        b->setPressed(true);
+        pressed_ = b->handle();
+    }
+}
+
+Button* UiSystem::pointerUp(Vec2 screenPoint) {
+    auto* down = dynamic_cast<Button*>(Object::resolve(pressed_));
+    pressed_ = {};
+    if (!down) return nullptr;
+    down->setPressed(false);
+    if (Ui::buttonAt(screenPoint) != down) return nullptr;
+    down->press();
+    return down;
+}
+
+void UiSystem::track(Graphic& graphic) {
+    if (std::find(fading_.begin(), fading_.end(), graphic.handle()) == fading_.end())
+        fading_.push_back(graphic.handle());
+}
+
+void UiSystem::advance() {
+    std::erase_if(fading_, [](Handle h) {
+        auto* g = dynamic_cast<Graphic*>(Object::resolve(h));
+        return !g || !g->advanceFade();
+    });
+}
+
+Vec2 Ui::screenSize() { return g_ui ? g_ui->screenSize() : UiSystem::DefaultScreenSize; }
+
+Button* Ui::buttonAt(Vec2 screenPoint) {
+    Engine* engine = Engine::current();
+    if (!engine) return nullptr;
+    Button* top = nullptr;
+    engine->forEachObject(
+        [&](GameObject& o) {
+            UiRect* rect = o.getComponent<UiRect>();
+            if (!rect) return;
+            for (Button* b : o.getComponents<Button>()) {
+                if (!b->canPress()) continue;
+                Canvas* canvas = rect->canvas();
+                if (!canvas || !canvas->isActiveAndEnabled()) continue;
+                if (rect->rectOnScreen().contains(screenPoint)) top = b;
+            }
+        },
+        false);
+    return top;
+}
+
+Button* Ui::click(Vec2 screenPoint) {
+    Button* b = buttonAt(screenPoint);
+    if (b) b->press();
+    return b;
+}
+
+}  // namespace tg

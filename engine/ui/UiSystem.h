@@ -1,0 +1,66 @@
+// UiSystem: the interface's turn in the frame. It holds the screen size the canvases scale to,
+// advances the graphics' cross-fades with the tweens, and turns the pointer into button presses.
+// Ui: finding and clicking the button under a point of the screen.
+//
+// Screen points are in pixels from the screen's top left corner, y down. The button under a point
+// is the topmost active, interactable one whose rect holds it: what comes later in the scene
+// draws over what comes before, so a child is over its parent, a later sibling over an earlier
+// one and a later canvas over an earlier canvas. A button that is not interactable is passed
+// over, as if it were not there.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace tg {
+
+class Button;
+class Graphic;
+
+class UiSystem : public EngineSystem {
+public:
+    static constexpr Vec2 DefaultScreenSize{1280.0f, 720.0f};
+
+    explicit UiSystem(Engine& engine, Vec2 screenSize = DefaultScreenSize);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+    // The interface of the running game; nullptr when there is none.
+    static UiSystem* current();
+
+    Vec2 screenSize() const { return screen_; }
+    // Kept as it was (with a warning) unless both sides are above 0.
+    void setScreenSize(Vec2 size);
+
+    // The pointer went down: the button under it takes its pressed look.
+    void pointerDown(Vec2 screenPoint);
+    // The pointer came up: the button it went down on is clicked if the pointer is still over it.
+    // Returns that button, or nullptr when nothing was clicked.
+    Button* pointerUp(Vec2 screenPoint);
+
+    // A graphic whose cross-fade this system advances every frame until it is over.
+    void track(Graphic& graphic);
+
+    // Fades of graphics that are gone (with their scene, say) are dropped here.
+    void advance() override;
+
+private:
+    Engine& engine_;
+    Vec2 screen_;
+    std::vector<Handle> fading_;
+    Handle pressed_;
+    UiSystem* previous_ = nullptr;
+};
+
+class Ui {
+public:
+    // The running UiSystem's screen size, or 1280x720 without one.
+    static Vec2 screenSize();
+    // The topmost active, interactable button over the point, in the running engine's scene.
+    static Button* buttonAt(Vec2 screenPoint);
+    // Presses the button over the point, at once; the button, or nullptr when none is there.
+    static Button* click(Vec2 screenPoint);
+};
+
+}  // namespace tg
