@@ -2,7 +2,14 @@
 #include "game/GameComponents.h"
 
 #include "engine/data/Schema.h"
+#include "game/ads/TovrelAds.h"
+#include "game/mission/ObjectiveHandler.h"
+#include "game/mission/TimeController.h"
 #include "game/sandbox/SandboxDrill.h"
+#include "game/screens/ResultScreens.h"
+#include "game/screens/TextReading.h"
+#include "game/screens/Typing.h"
+#include "game/screens/UIManager.h"
 
 namespace tg::game {
 
@@ -10,6 +17,22 @@ void registerGameComponents() {
     auto& r = ComponentRegistry::instance();
     r.add<SandboxDrill>();
     r.add<Beacon>();
+    r.add<ObjectiveHandler>();
+    r.add<TimeController>();
+    r.add<UIManager>();
+    r.add<Complete>();
+    r.add<Pause>();
+    r.add<LevelFailed>();
+    r.add<LevelIntro>();
+    r.add<GameOver>();
+    r.add<BubbleFast>();
+    r.add<Numberrotater>();
+    r.add<Typing>();
+    r.add<TypingText>();
+    r.add<TextReading>();
+    r.add<TextReading_Success>();
+    r.add<TovrelAds>();
+    r.add<adsmanager>();
 }
 
 }  // namespace tg::game

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioComponents.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/TweenComponents.h"
+#include "engine/ui/UiComponents.h"
 
 namespace tg {
 
@@ -10,6 +11,7 @@ void registerEngineComponents() {
     registerPhysicsComponents();
     registerAudioComponents();
     registerTweenComponents();
+    registerUiComponents();
 }
 
 }  // namespace tg

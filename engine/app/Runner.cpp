@@ -15,6 +15,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UiSystem.h"
 
 namespace tg {
 
@@ -64,6 +65,7 @@ int runGame(const RunOptions& opt) {
         InputSystem input(engine);
         TweenSystem tweens(engine);
         AudioSystem audio(engine);
+        UiSystem ui(engine);
         SceneManager scenes(engine, std::move(build));
 
         bool requested = opt.scene.empty() ? scenes.loadScene(0) : scenes.loadScene(opt.scene);

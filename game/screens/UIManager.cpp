@@ -1,0 +1,199 @@
+#include "game/screens/UIManager.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/data/SceneManager.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
+#include "game/ads/TovrelAds.h"
+#include "game/mission/ObjectiveHandler.h"
+
+namespace tg::game {
+
+Ref<UIManager> UIManager::instance;
+
+void UIManager::describe(Schema<UIManager>& s) {
+    s.field("pauseMenu", &UIManager::pauseMenu);
+    s.field("loading", &UIManager::loading);
+    s.field("gameComplete", &UIManager::gameComplete);
+    s.field("gameFailed", &UIManager::gameFailed);
+    s.field("Tutorial", &UIManager::Tutorial);
+    s.field("PauseButton", &UIManager::PauseButton);
+    s.field("TimeBar", &UIManager::TimeBar);
+    s.field("ZoombieCountingBar", &UIManager::ZoombieCountingBar);
+    s.field("Healthbar", &UIManager::Healthbar);
+    s.field("Map", &UIManager::Map);
+    s.field("controls", &UIManager::controls);
+    s.field("TutorialText", &UIManager::TutorialText);
+    s.field("Message", &UIManager::Message);
+    s.field("skipbutton", &UIManager::skipbutton);
+    s.field("FadeImage", &UIManager::FadeImage);
+    s.field("kill", &UIManager::kill);
+    s.field("TotalKill", &UIManager::TotalKill);
+    s.field("Clip", &UIManager::Clip);
+    s.field("Source", &UIManager::Source);
+    for (auto [name, fn] : std::initializer_list<std::pair<const char*, void (UIManager::*)()>>{
+             {"ClearUI", &UIManager::ClearUI},
+             {"showUI", &UIManager::showUI},
+             {"Complete_On_Delay", &UIManager::Complete_On_Delay},
+             {"Failed_On_Delay", &UIManager::Failed_On_Delay},
+             {"FailedFunction", &UIManager::FailedFunction},
+             {"LevelComplete", &UIManager::LevelComplete},
+             {"pauseFunction", &UIManager::pauseFunction},
+             {"ResumeFun", &UIManager::ResumeFun},
+             {"RestartFun", &UIManager::RestartFun},
+             {"MenuFun", &UIManager::MenuFun},
+             {"NextFunction", &UIManager::NextFunction},
+             {"SkipTutorial", &UIManager::SkipTutorial},
+             {"ClearPanel", &UIManager::ClearPanel},
+             {"Yes", &UIManager::Yes},
+             {"BackButton", &UIManager::BackButton},
+             {"Wait", &UIManager::Wait},
+             {"shop", &UIManager::shop},
+             {"WatchVideoNo", &UIManager::WatchVideoNo},
+             {"RewardedVideo", &UIManager::RewardedVideo},
+             {"MenuFun_On_Delay", &UIManager::MenuFun_On_Delay},
+             {"Restart_On_Delay", &UIManager::Restart_On_Delay},
+             {"ResumeFun_On_Delay", &UIManager::ResumeFun_On_Delay},
+             {"NextFun_On_Delay", &UIManager::NextFun_On_Delay}})
+        s.operation(name, fn);
+}
+
+void UIManager::onCreate() {
+    instance = this;
+    Time::setTargetFrameRate(60);
+}
+
+void UIManager::onStart() {
+    Application::setScreenNeverSleeps(true);
+    Time::setTimeScale(1.0f);
+    withAds([](TovrelAds& a) { a.ShowSmartBanner(); });
+}
+
+void UIManager::ClearUI() {
+    Map->setActive(false);
+    ZoombieCountingBar->setActive(false);
+    Healthbar->setActive(false);
+    TimeBar->setActive(false);
+    PauseButton->setActive(false);
+}
+
+void UIManager::showUI() {
+    Map->setActive(true);
+    ZoombieCountingBar->setActive(true);
+    Healthbar->setActive(true);
+    TimeBar->setActive(true);
+    PauseButton->setActive(true);
+    controls->setActive(true);
+}
+
+bool UIManager::claimResult(Result r, const char* what) {
+    // The level's first result stands: a soldier who dies after the last kill still wins, and a
+    // kill after the failure does not turn it into a win.
+    if (result_ != Result::None && result_ != r) {
+        Log::info(std::string("UIManager: ") + what + " ignored: the level already " +
+                  (result_ == Result::Complete ? "is won" : "has failed"));
+        return false;
+    }
+    result_ = r;
+    return true;
+}
+
+void UIManager::Complete_On_Delay() {
+    if (claimResult(Result::Complete, "completion")) invoke("LevelComplete", 2.0);
+}
+
+void UIManager::Failed_On_Delay() {
+    if (claimResult(Result::Failed, "failure")) invoke("FailedFunction", 3.0);
+}
+
+void UIManager::showPanel(Ref<GameObject>& panel) {
+    withAds([](TovrelAds& a) {
+        a.HideBanner();
+        a.ShowRewardedVideo();
+    });
+    panel->setActive(true);
+    Time::setTimeScale(0.001f);
+}
+
+void UIManager::FailedFunction() {
+    if (claimResult(Result::Failed, "failure")) showPanel(gameFailed);
+}
+
+void UIManager::LevelComplete() {
+    if (claimResult(Result::Complete, "completion")) showPanel(gameComplete);
+}
+
+void UIManager::pauseFunction() { showPanel(pauseMenu); }
+
+void UIManager::leave(bool hideBanner, const char* delayedCall) {
+    if (hideBanner) withAds([](TovrelAds& a) { a.HideBanner(); });
+    Time::setTimeScale(1.0f);
+    FadeImage->setActive(true);
+    if (auto* image = FadeImage->getComponent<Image>()) {
+        if (TweenSystem* tweens = TweenSystem::current()) {
+            tweens->property(
+                *image, [image] { return image->opacity(); }, [image](float a) { image->setOpacity(a); }, 1.0f,
+                1.0f);
+        } else {
+            image->setOpacity(1.0f);
+        }
+    } else {
+        Log::error("UIManager: the fade object " + FadeImage->path() + " has no Image");
+    }
+    invoke(delayedCall, 1.0);
+}
+
+void UIManager::setFadeOpacity(float alpha) {
+    if (auto* image = FadeImage->getComponent<Image>()) {
+        if (TweenSystem* tweens = TweenSystem::current()) tweens->cancelAll(*FadeImage);
+        image->setOpacity(alpha);
+    }
+}
+
+void UIManager::MenuFun() { leave(true, "MenuFun_On_Delay"); }
+void UIManager::NextFunction() { leave(true, "NextFun_On_Delay"); }
+void UIManager::RestartFun() { leave(false, "Restart_On_Delay"); }
+void UIManager::ResumeFun() { leave(false, "ResumeFun_On_Delay"); }
+
+void UIManager::MenuFun_On_Delay() { SceneManager::current()->loadScene("MainMenu"); }
+void UIManager::NextFun_On_Delay() { SceneManager::current()->loadScene("MainMenu"); }
+
+void UIManager::Restart_On_Delay() {
+    setFadeOpacity(0.0f);
+    SceneManager* scenes = SceneManager::current();
+    if (scenes->activeBuildIndex() >= 0)
+        scenes->loadScene(scenes->activeBuildIndex());
+    else
+        scenes->loadScene(engine().scene().file);  // a scene run from its file, outside the build
+}
+
+void UIManager::ResumeFun_On_Delay() {
+    withAds([](TovrelAds& a) { a.ShowSmartBanner(); });
+    pauseMenu->setActive(false);
+    setFadeOpacity(0.0f);
+    FadeImage->setActive(false);
+}
+
+void UIManager::SkipTutorial() {
+    ObjectiveHandler::instance->Play();
+    Tutorial->setActive(false);
+    TutorialText->gameObject().setActive(false);
+}
+
+void UIManager::ClearPanel() {
+    pauseMenu->setActive(false);
+    gameFailed->setActive(false);
+    gameComplete->setActive(false);
+}
+
+void UIManager::Yes() { SceneManager::current()->loadScene("Main Menu"); }
+
+void UIManager::BackButton() {
+    loading->setActive(true);
+    SceneManager::current()->loadScene("Main Menu");
+}
+
+void UIManager::Wait() { gameOver = true; }
+
+}  // namespace tg::game
