@@ -241,7 +241,8 @@ TEST_F(UiButtonTest, BindingsThatDoNotFitAreRefusedNamingTheBinding) {
     } cases[] = {
         {"unknown operation", to + R"("operation": "Explode"})",
          "test.json: HUD/B: Button: onClick[0] UiProbe.Explode: UiProbe has no operation Explode"},
-        {"second binding of the wrong kind", to + R"("operation": "Ping"}, )" + to + R"("operation": "Count", "argument": "three"})",
+        {"second binding of the wrong kind",
+         to + R"("operation": "Ping"}, )" + to + R"("operation": "Count", "argument": "three"})",
          "HUD/B: Button: onClick[1] UiProbe.Count: takes a whole number, the binding gives a string"},
         {"argument missing", to + R"("operation": "Count"})",
          "onClick[0] UiProbe.Count: takes a whole number, the binding gives no argument"},
@@ -258,7 +259,8 @@ TEST_F(UiButtonTest, BindingsThatDoNotFitAreRefusedNamingTheBinding) {
         {"no target", R"({"target": null, "component": "UiProbe", "operation": "Ping"})",
          "onClick[0] UiProbe.Ping: no target object"},
         {"a fraction", to + R"("operation": "Count", "argument": 2.5})",
-         "HUD/B: Button.onClick[0].argument: a button's argument is a whole number, a string or a reference, found 2.5"},
+         "HUD/B: Button.onClick[0].argument: a button's argument is a whole number, a string or a reference, "
+         "found 2.5"},
         {"a flag", to + R"("operation": "Count", "argument": true})",
          "Button.onClick[0].argument: a button's argument is a whole number, a string or a reference"},
         {"dangling object argument", to + R"("operation": "Pick", "argument": {"ref": "HUD/Gone"}})",
@@ -267,22 +269,15 @@ TEST_F(UiButtonTest, BindingsThatDoNotFitAreRefusedNamingTheBinding) {
          "HUD/B: Button.onClick[0].arg: no such field"},
     };
     for (const Case& c : cases) {
-        Engine fresh;
-        TemplateLibrary lib(fresh, Fixtures + "/templates");
         std::string text = scene(c.bindings);
-        ParseResult parsed = parseJson(text);
-        ASSERT_TRUE(parsed.value) << c.what << ": " << parsed.error;
-        std::vector<std::string> errors;
-        fresh.requestSceneChange("Test", -1, "test.json", [&](Engine& e, Scene&) {
-            return SceneFile::build(e, lib, *parsed.value, "test.json", errors);
-        });
-        EXPECT_FALSE(fresh.applyPendingSceneChange()) << c.what;
+        std::vector<std::string> errors = load("test.json", &text);
         ASSERT_EQ(errors.size(), 1u) << c.what << (errors.empty() ? "" : ": " + errors.front());
         EXPECT_NE(errors[0].find(c.expected), std::string::npos) << c.what << ": got " << errors[0];
     }
 
     // A canvas with no reference area.
-    std::string text = R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [0, 720]}]}]})";
+    std::string text =
+        R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [0, 720]}]}]})";
     std::vector<std::string> errors = load("test.json", &text);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "test.json: HUD: Canvas: referenceResolution must be above 0 on both sides");
