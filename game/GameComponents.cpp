@@ -3,6 +3,7 @@
 
 #include "engine/data/Schema.h"
 #include "game/ads/TovrelAds.h"
+#include "game/menus/QuickPlay.h"
 #include "game/mission/ObjectiveHandler.h"
 #include "game/mission/TimeController.h"
 #include "game/sandbox/SandboxDrill.h"
@@ -33,6 +34,7 @@ void registerGameComponents() {
     r.add<TextReading_Success>();
     r.add<TovrelAds>();
     r.add<adsmanager>();
+    r.add<QuickPlay>();
 }
 
 }  // namespace tg::game

@@ -42,6 +42,8 @@ protected:
     template <class T>
     static void describeGraphic(Schema<T>& s) {
         s.field("color", static_cast<Color T::*>(&Graphic::color));
+        // The opacity a scene starts a graphic at (a fade image waiting at 0, say).
+        s.field("opacity", static_cast<float T::*>(&Graphic::opacity_));
     }
 
 private:

@@ -1,0 +1,34 @@
+#include "game/menus/QuickPlay.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/data/SceneManager.h"
+#include "game/state/PrefKeys.h"
+
+namespace tg::game {
+
+void QuickPlay::describe(Schema<QuickPlay>& s) {
+    s.field("Balance", &QuickPlay::Balance);
+    s.operation("PlayMission", &QuickPlay::PlayMission);
+    s.operation("Quit", &QuickPlay::Quit);
+}
+
+void QuickPlay::onStart() {
+    Time::setTimeScale(1.0f);
+    if (Balance) Balance->text = std::to_string(get(keys::TotalEarning));
+}
+
+void QuickPlay::PlayMission(int mission) {
+    if (mission != 0 && mission != 1) {
+        Log::error("QuickPlay: there is no mission " + std::to_string(mission));
+        return;
+    }
+    selectMission(mission);
+    playSelectedMission();
+    Log::info("QuickPlay: mission " + std::to_string(mission) + ", level " + std::to_string(get(keys::Level)));
+    SceneManager::current()->loadScene(mission == 0 ? "Mission1" : "Mission2");
+}
+
+void QuickPlay::Quit() { Application::quit(); }
+
+}  // namespace tg::game
