@@ -58,7 +58,7 @@ TEST(CommandLine, WrongOptionsAreUsageFaultsNamingThem) {
 
 TEST(CommandLine, ScriptDrivesARunAndTheLogHasOneRecordALine) {
     tg::test::TempDir dir;
-    Result r = run("--headless --trace --prefs " + dir.file("p.sqlite3") + " --log " + dir.file("run.log") +
+    Result r = run("--headless --scene Sandbox --trace --prefs " + dir.file("p.sqlite3") + " --log " + dir.file("run.log") +
                    " --script " + Fixtures + "/scripts/sandbox-drill.txt");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(has(r, "F0 trace scene Sandbox\n")) << r.output;
@@ -84,7 +84,8 @@ TEST(CommandLine, ScriptDrivesARunAndTheLogHasOneRecordALine) {
 
 TEST(CommandLine, AnActionThatCannotBeCarriedOutEndsTheRunWithStatusThree) {
     tg::test::TempDir dir;
-    Result r = run("--headless --prefs " + dir.file("p.sqlite3") + " --script " + Fixtures + "/scripts/missing-op.txt");
+    Result r = run("--headless --scene Sandbox --prefs " + dir.file("p.sqlite3") + " --script " + Fixtures +
+                   "/scripts/missing-op.txt");
     EXPECT_EQ(r.status, 3) << r.output;
     EXPECT_TRUE(has(r, "error script " + Fixtures + "/scripts/missing-op.txt:1: call: SandboxDrill has no operation Explode"))
         << r.output;
@@ -92,7 +93,7 @@ TEST(CommandLine, AnActionThatCannotBeCarriedOutEndsTheRunWithStatusThree) {
 
 TEST(CommandLine, RunsAreRepeatableAndStopWhereTold) {
     tg::test::TempDir dir;
-    std::string args = "--headless --seed 7 --dt 0.05 --frames 50 --prefs " + dir.file("p.sqlite3");
+    std::string args = "--headless --scene Sandbox --seed 7 --dt 0.05 --frames 50 --prefs " + dir.file("p.sqlite3");
     Result a = run(args), b = run(args);
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(a.output, b.output);
