@@ -1,0 +1,99 @@
+// Whole runs of the game in the test process, and the content scenes loaded into a test's own
+// engine.
+//
+//   GameRun run;                         a fresh store in a temporary folder
+//   run.set("Level", 3);                 saved before the run, as a player's earlier session would
+//   auto r = run.play("Mission1", "at 0.5 press UIManager.SkipTutorial\nat 9 quit\n");
+//   r.frameOf("info Enemy :2");          the first frame whose record is that, or -1
+//   run.getInt("TotalEarning");          what the run saved
+//
+//   MissionScene m("Mission1", {{"Level", 7}});   the scene in this test's engine, woken but
+//   m.frames(10);                                 not yet started; drive it frame by frame
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UiSystem.h"
+#include "support/TempDir.h"
+
+namespace tgtest {
+
+// Registers the engine's and the game's components once.
+void registerAll();
+std::string contentDir();
+
+struct RunResult {
+    int status = -1;
+    std::vector<tg::LogRecord> records;
+
+    // The first frame with a record whose "<level> <message>" is `line`, or -1.
+    long frameOf(const std::string& line) const;
+    // Every frame with such a record.
+    std::vector<long> framesOf(const std::string& line) const;
+    // The first frame, at or after `from`, of a record that starts with `prefix`; -1 if none.
+    long frameStarting(const std::string& prefix, long from = 0) const;
+    bool has(const std::string& line) const { return frameOf(line) >= 0; }
+    // The text of `path` in the dump taken at `frame` ("" if it recorded none).
+    std::string dumpedText(long frame, const std::string& path) const;
+    bool dumpedObject(long frame, const std::string& path) const;
+    std::vector<long> dumpFrames() const;
+    std::string all() const;  // the whole log, for failure messages
+};
+
+class GameRun {
+public:
+    GameRun();
+    void set(const std::string& key, int value);
+    void set(const std::string& key, float value);
+    int getInt(const std::string& key, int def = 0);
+    float getFloat(const std::string& key, float def = 0.0f);
+    // Runs the game from `scene` with the script, tracing on, a step of `dt`.
+    RunResult play(const std::string& scene, const std::string& script, double dt = 1.0 / 60.0);
+    const std::string& prefsFile() const { return prefs_; }
+
+private:
+    tg::test::TempDir dir_;
+    std::string prefs_;
+};
+
+class MissionScene {
+public:
+    // Loads a scene of the build into a fresh engine with an in-memory store holding `prefs`;
+    // the scene is created (every onCreate has run) but no frame has run yet.
+    explicit MissionScene(const std::string& scene, const std::map<std::string, int>& prefs = {});
+    ~MissionScene();
+
+    void frames(int n, double dt = 1.0 / 60.0);
+    // Frames until `seconds` of real time have passed.
+    void seconds(double s, double dt = 1.0 / 60.0);
+    tg::GameObject& object(const std::string& path);
+    template <class T>
+    T& the() {
+        T* t = engine.findObjectOfType<T>(true);
+        if (!t) throw std::runtime_error("the scene has no such component");
+        return *t;
+    }
+    std::string text(const std::string& path);
+    bool active(const std::string& path);
+
+    std::unique_ptr<tg::PrefStore> store;
+    tg::Engine engine;
+    tg::InputSystem input{engine};
+    tg::TweenSystem tweens{engine};
+    tg::AudioSystem audio{engine};
+    tg::UiSystem ui{engine};
+    std::unique_ptr<tg::SceneManager> scenes;
+};
+
+}  // namespace tgtest
