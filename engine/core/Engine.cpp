@@ -11,7 +11,9 @@ namespace {
 
 Engine* g_current = nullptr;
 RoutineEntry* g_resuming = nullptr;  // the routine the scheduler is running right now
-constexpr double TimeEpsilon = 1e-9;  // so that 120 steps of 1/60 s reach 2 s on the 120th frame
+// So that 120 steps of 1/60 s reach 2 s on the 120th frame, and a wait of 0.3f (a float a scene
+// gave) ends on the third step of 0.1 s: a microsecond is far below any frame.
+constexpr double TimeEpsilon = 1e-6;
 
 std::string formatScale(float v) {
     char buf[32];
