@@ -1,0 +1,87 @@
+// The ad facade: one facade at a time, placements from the active scene, and a network that
+// fails never stopping the caller.
+#include <gtest/gtest.h>
+
+#include "engine/ads/LocalAdNetwork.h"
+#include "game/ads/TovrelAds.h"
+#include "support/GameRun.h"
+
+using namespace tg;
+using namespace tg::game;
+using tgtest::MissionScene;
+
+namespace {
+
+struct AdsFacadeTest : ::testing::Test {
+    LocalAdNetwork net;
+    AdsFacadeTest() { AdNetwork::setCurrent(&net); }
+    ~AdsFacadeTest() override { AdNetwork::setCurrent(nullptr); }
+    std::vector<std::string> requests() {
+        std::vector<std::string> out;
+        for (auto& r : net.requests()) out.push_back(r.text());
+        return out;
+    }
+};
+
+TEST_F(AdsFacadeTest, PlacementsFollowTheActiveScenesBuildNumber) {
+    struct Case {
+        const char* scene;
+        int placement;
+    } cases[] = {{"MainMenu", 0}, {"Mission1", 1}, {"Mission2", 2}};
+    for (const Case& c : cases) {
+        MissionScene m(c.scene);
+        m.frames(1);
+        net.clearRequests();
+        TovrelAds* ads = TovrelAds::Instance();
+        ASSERT_TRUE(ads) << c.scene;
+        ads->ShowInterstitial();
+        ads->ShowRewardedVideo();
+        ads->ShowBigBannerTopLeft();   // fixed placements, whatever the scene
+        ads->ShowBigBannerTopRight();
+        const std::string p = std::to_string(c.placement);
+        EXPECT_EQ(requests(), (std::vector<std::string>{"showInterstitial " + p, "showRewardedVideo " + p,
+                                                        "hideBanner", "showBanner 1", "hideBanner", "showBanner 0"}))
+            << c.scene;
+    }
+}
+
+TEST_F(AdsFacadeTest, TheFirstFacadeWinsAndALaterOneTakesItsObjectAway) {
+    MissionScene m("Mission1");
+    m.frames(1);
+    TovrelAds* first = TovrelAds::Instance();
+    GameObject& second = m.engine.createObject("MoreAds");
+    second.addComponent<TovrelAds>();
+    Ref<GameObject> secondRef = second.ref();
+    m.frames(1);
+    EXPECT_FALSE(secondRef);
+    EXPECT_EQ(TovrelAds::Instance(), first);
+}
+
+TEST_F(AdsFacadeTest, AFailingNetworkIsLoggedAndTheCallerGoesOn) {
+    MissionScene m("Mission1");
+    m.frames(1);
+    net.settings().failing = true;
+    LogCapture log;
+    TovrelAds& ads = *TovrelAds::Instance();
+    ads.ShowSmartBanner();
+    ads.HideBanner();
+    ads.ShowRewardedVideo();
+    ads.RateUs();
+    EXPECT_EQ(log.messages(LogLevel::Error).size(), 4u);
+    EXPECT_TRUE(log.containsSubstring(LogLevel::Error, "ads: showRewardedVideo 1 failed"));
+    // The one unguarded call lets the network's error reach its caller.
+    EXPECT_THROW(ads.IsRewardedVideoAvailable(), std::runtime_error);
+}
+
+TEST_F(AdsFacadeTest, ARewardedVideoIsAvailableOnlyAfterALoadAndGrantsNothing) {
+    MissionScene m("Mission1");
+    m.frames(1);  // the facade's start loads one for this scene's placement
+    TovrelAds& ads = *TovrelAds::Instance();
+    EXPECT_TRUE(ads.IsRewardedVideoAvailable());
+    ads.ShowRewardedVideo();
+    EXPECT_FALSE(ads.IsRewardedVideoAvailable());
+    ads.onRewardedVideoCompleted();
+    EXPECT_EQ(m.store->getInt("TotalEarning", 0), 0);
+}
+
+}  // namespace
