@@ -1,5 +1,6 @@
 #include "engine/app/EngineComponents.h"
 
+#include "engine/app/LoadingScreen.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/TweenComponents.h"
@@ -12,6 +13,7 @@ void registerEngineComponents() {
     registerAudioComponents();
     registerTweenComponents();
     registerUiComponents();
+    registerAppComponents();
 }
 
 }  // namespace tg

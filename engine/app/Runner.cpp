@@ -41,6 +41,7 @@ int runGame(const RunOptions& opt) {
         for (auto& e : errors) Log::error("scene: " + e);
         return RunFailed;
     }
+    if (!build.identifier().empty()) Application::setIdentifier(build.identifier());
     readClipList(contentDir + "/clips.json", errors);
     if (!errors.empty()) {
         for (auto& e : errors) Log::error("audio: " + e);

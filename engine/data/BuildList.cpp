@@ -21,6 +21,12 @@ BuildList BuildList::read(const std::string& path, std::vector<std::string>& err
         errors.push_back(path + ": " + parsed.error);
         return list;
     }
+    if (const Value* id = parsed.value->find("identifier")) {
+        if (id->isString())
+            list.identifier_ = id->asString();
+        else
+            errors.push_back(path + ": \"identifier\" must be a string");
+    }
     const Value* scenes = parsed.value->find("scenes");
     if (!scenes || !scenes->isArray()) {
         errors.push_back(path + ": a build list is an object with a \"scenes\" array");

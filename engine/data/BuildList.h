@@ -1,6 +1,7 @@
 // BuildList: the build's scenes in order (content/build.json), each with its file and every name
 // it answers to.
-//   {"scenes": [{"file": "scenes/MainMenu.json", "names": ["MainMenu", "Main Menu"]}, ...]}
+//   {"identifier": "com.example.game",
+//    "scenes": [{"file": "scenes/MainMenu.json", "names": ["MainMenu", "Main Menu"]}, ...]}
 #pragma once
 
 #include <string>
@@ -26,10 +27,14 @@ public:
     int indexOfFile(std::string_view file) const;   // -1 when no entry has that file
     const std::vector<BuildEntry>& entries() const { return entries_; }
     const std::string& contentDir() const { return contentDir_; }
+    // The application's identifier ("identifier" in the list), as store addresses use it; empty
+    // when the list gives none.
+    const std::string& identifier() const { return identifier_; }
 
 private:
     std::vector<BuildEntry> entries_;
     std::string contentDir_;
+    std::string identifier_;
 };
 
 // Where content/ is: beside the program's build tree, or the source tree it was built from.
