@@ -194,24 +194,17 @@ void BubbleFast::describe(Schema<BubbleFast>&) {}
 
 void BubbleFast::onEnable() { shrink(); }
 
-void BubbleFast::shrink() {
-    TweenSystem* tweens = TweenSystem::current();
-    if (!tweens) return;
-    id1 = tweens->scale(gameObject(), transform().localScale() * 0.98f, 0.2f)
-              .ease(Ease::EaseInOutSine)
-              .realTime()
-              .owner(*this)
-              .onComplete([this] { grow(); });
-}
+void BubbleFast::shrink() { pulse(0.98f, id1, &BubbleFast::grow); }
+void BubbleFast::grow() { pulse(1.0204082f, id2, &BubbleFast::shrink); }
 
-void BubbleFast::grow() {
+void BubbleFast::pulse(float factor, TweenId& id, void (BubbleFast::*next)()) {
     TweenSystem* tweens = TweenSystem::current();
     if (!tweens) return;
-    id2 = tweens->scale(gameObject(), transform().localScale() * 1.0204082f, 0.2f)
-              .ease(Ease::EaseInOutSine)
-              .realTime()
-              .owner(*this)
-              .onComplete([this] { shrink(); });
+    id = tweens->scale(gameObject(), transform().localScale() * factor, 0.2f)
+             .ease(Ease::EaseInOutSine)
+             .realTime()
+             .owner(*this)
+             .onComplete([this, next] { (this->*next)(); });
 }
 
 void BubbleFast::onDisable() {

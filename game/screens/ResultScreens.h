@@ -100,6 +100,8 @@ public:
 private:
     void shrink();
     void grow();
+    // One leg: the scale times `factor` over 0.2 real seconds, then `next`.
+    void pulse(float factor, TweenId& id, void (BubbleFast::*next)());
     TweenId id1;
     TweenId id2;
 };
