@@ -9,6 +9,8 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTweens.h"
+#include "engine/tween/Tween.h"
 
 using namespace tg;
 
@@ -194,6 +196,29 @@ TEST_F(UiLayoutTest, FillShowsAPartOfTheImage) {
             << (c.method == FillMethod::Radial ? "radial " : "horizontal ") << c.fraction << " at (" << c.point.x
             << ", " << c.point.y << ")";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiTweens, MovesARectsAnchoredPositionFromWhereItStandsWhenItStarts) {
+    tg::Log::setConsole(false);
+    tg::registerUiComponents();
+    tg::Engine engine;
+    tg::TweenSystem tweens(engine);
+    tg::GameObject& o = engine.createObject("Header");
+    auto& rect = o.addComponent<tg::UiRect>();
+    rect.anchoredPosition = {0, 400};
+    tg::moveAnchored(tweens, rect, {0, 0}, 0.5f).delay(0.25f).ease(tg::Ease::Linear);
+    rect.anchoredPosition = {100, 400};  // moved again before the tween starts: it starts from here
+    for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);  // the delay and half the move
+    EXPECT_NEAR(rect.anchoredPosition.x, 50.0f, 1.5f);
+    EXPECT_NEAR(rect.anchoredPosition.y, 200.0f, 6.0f);
+    for (int i = 0; i < 20; ++i) engine.frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(rect.anchoredPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(rect.anchoredPosition.y, 0.0f);
+    tg::Log::setConsole(true);
 }
 
 }  // namespace
