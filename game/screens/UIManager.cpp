@@ -132,16 +132,26 @@ void UIManager::leave(bool hideBanner, const char* delayedCall) {
     FadeImage->setActive(true);
     if (auto* image = FadeImage->getComponent<Image>()) {
         if (TweenSystem* tweens = TweenSystem::current()) {
-            tweens->property(
-                *image, [image] { return image->opacity(); }, [image](float a) { image->setOpacity(a); }, 1.0f,
-                1.0f);
+            tweens
+                ->property(
+                    *image, [image] { return image->opacity(); }, [image](float a) { image->setOpacity(a); }, 1.0f,
+                    1.0f)
+                .realTime();
         } else {
             image->setOpacity(1.0f);
         }
     } else {
         Log::error("UIManager: the fade object " + FadeImage->path() + " has no Image");
     }
-    invoke(delayedCall, 1.0);
+    startRoutine(afterARealSecond(delayedCall), "leave");
+}
+
+// The time scale is 1 when a leaving operation starts, but a result panel that was already on its
+// way may open within the second and near-freeze the game: a scaled wait would then last a
+// thousand times longer, holding the resume, restart or menu for minutes.
+Routine UIManager::afterARealSecond(std::string operation) {
+    co_await realSeconds(1.0);
+    call(operation);
 }
 
 void UIManager::setFadeOpacity(float alpha) {
@@ -169,7 +179,9 @@ void UIManager::Restart_On_Delay() {
 }
 
 void UIManager::ResumeFun_On_Delay() {
-    withAds([](TovrelAds& a) { a.ShowSmartBanner(); });
+    // A result panel that opened during the resume keeps the banner down, as it does when it opens.
+    const bool resultShown = gameComplete->activeSelf() || gameFailed->activeSelf();
+    if (!resultShown) withAds([](TovrelAds& a) { a.ShowSmartBanner(); });
     pauseMenu->setActive(false);
     setFadeOpacity(0.0f);
     FadeImage->setActive(false);

@@ -312,6 +312,46 @@ TEST(MissionFlow, RestartAndMenuLeaveTheLevelAfterASecond) {
     }
 }
 
+// The ways out of the pause panel take one real second even when a completion that was already
+// on its way opens the complete panel (and near-freezes the game) within that second.
+TEST(MissionFlow, LeavingThePausePanelTakesARealSecondThoughTheLevelIsWonMeanwhile) {
+    struct Case {
+        const char* button;
+        const char* scene;  // the scene it goes to; none for Resume
+    } cases[] = {{"Resume", nullptr}, {"Restart", "Mission1"}, {"Menu", "MainMenu"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        GameRun run;
+        // The last kill at 3 s asks for the complete panel at 5 s of game time; the pause at 4.5 s
+        // holds the last half second back until the button at 5 s sets full speed again.
+        RunResult r = run.play("Mission1", at(0.5, Skip) + at(2.5, Kill) + at(3.0, Kill) +
+                                               at(4.5, "click PauseButton") +
+                                               at(5.0, std::string("click ") + c.button) + at(7.0, "dump") +
+                                               at(7.5, "quit"));
+        ASSERT_EQ(r.status, 0) << r.all();
+        const long pressed = frameAt(5.0);
+        const long won = r.frameOf("trace active Canvas/CompletePanel 1");
+        EXPECT_GE(won, pressed + 28) << r.all();
+        EXPECT_LE(won, pressed + 32) << r.all();
+        EXPECT_GE(run.getInt("TotalEarning"), 400);
+        if (c.scene) {
+            const long left = r.framesOf(std::string("trace scene ") + c.scene).back();
+            EXPECT_GE(left, pressed + 60) << r.all();
+            EXPECT_LE(left, pressed + 61) << r.all();
+        } else {
+            // The pause panel and the fade go on time; the complete panel stays, the game held.
+            EXPECT_EQ(r.frameOf("trace active Canvas/PausePanel 0"), pressed + 60) << r.all();
+            EXPECT_EQ(r.frameOf("trace active Canvas/FadeImage 0"), pressed + 60);
+            const long dump = r.dumpFrames().at(0);
+            EXPECT_TRUE(r.dumpedObject(dump, "Canvas/CompletePanel"));
+            EXPECT_EQ(r.framesOf("trace timescale 1").back(), pressed);
+            EXPECT_EQ(r.framesOf("trace timescale 0.001").back(), won);
+            // The complete panel took the banner down; the end of the resume does not bring it back.
+            EXPECT_EQ(r.frameStarting("trace ad showBanner", won), -1) << r.all();
+        }
+    }
+}
+
 TEST(MissionFlow, ARestartedLevelStartsAfresh) {
     GameRun run;
     RunResult r = run.play("Mission1", at(0.5, Skip) + at(3.0, Kill) + at(4.0, "click PauseButton") +
