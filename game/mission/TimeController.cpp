@@ -49,6 +49,10 @@ void TimeController::onUpdate() {
         UIManager::instance->Complete_On_Delay();
         isTimeOver = true;
     }
+    if (x < 0 && !isTimeOver && UIManager::instance->result() != UIManager::Result::None) {
+        // The level was already won (or lost) before the clock ran out: no time's-up message.
+        isTimeOver = true;
+    }
     if (x < 0 && !isTimeOver) {
         if (GameObject* panel = TimeUptext->gameObject().parent()) panel->setActive(true);
         if (auto* typing = TimeUptext->getComponent<Typing>())

@@ -99,12 +99,22 @@ bool UIManager::claimResult(Result r, const char* what) {
     return true;
 }
 
+bool UIManager::requestResult(Result r, const char* what) {
+    // A result is asked for once: the survival level's time running out after its last kill must
+    // not open the complete panel (and ask for its ad) a second time.
+    if (result_ == r) {
+        Log::info(std::string("UIManager: ") + what + " already asked for");
+        return false;
+    }
+    return claimResult(r, what);
+}
+
 void UIManager::Complete_On_Delay() {
-    if (claimResult(Result::Complete, "completion")) invoke("LevelComplete", 2.0);
+    if (requestResult(Result::Complete, "completion")) invoke("LevelComplete", 2.0);
 }
 
 void UIManager::Failed_On_Delay() {
-    if (claimResult(Result::Failed, "failure")) invoke("FailedFunction", 3.0);
+    if (requestResult(Result::Failed, "failure")) invoke("FailedFunction", 3.0);
 }
 
 void UIManager::showPanel(Ref<GameObject>& panel) {

@@ -245,6 +245,38 @@ TEST(MissionFlow, TimeRunningOutFailsALevelButWinsTheSurvivalLevel) {
     }
 }
 
+// The clock runs out while the complete panel is on its way (the last kill came under two seconds
+// before the end): the level is won, and the time-out neither says otherwise nor asks again.
+TEST(MissionFlow, TimeRunningOutAfterTheWinChangesNothing) {
+    struct Case {
+        int level;
+        double limit;
+        int enemies;  // the level's one "Kill" step
+    } cases[] = {{0, 120.0, 2}, {7, 90.0, 12}};
+    const double dt = 0.25;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        GameRun run;
+        run.set("Level", c.level);
+        std::string script = at(0.5, Skip);
+        const double lastKill = c.limit - 1.5;
+        for (int i = c.enemies - 1; i >= 0; --i) script += at(lastKill - 0.25 * i, Kill);
+        // Long enough for a second request's two game seconds to pass at the panel's time scale.
+        script += at(c.limit + 2100.0, "dump") + at(c.limit + 2100.5, "quit");
+        RunResult r = run.play("Mission1", script, dt);
+        ASSERT_EQ(r.status, 0) << r.all();
+        EXPECT_EQ(r.framesOf("trace active Canvas/CompletePanel 1"),
+                  std::vector<long>{frameAt(lastKill, dt) + frameAt(2.0, dt)})
+            << r.all();
+        EXPECT_EQ(r.framesOf("trace ad showRewardedVideo 1").size(), 1u) << r.all();
+        EXPECT_FALSE(r.has("trace active Canvas/TimeUp 1")) << r.all();
+        EXPECT_FALSE(r.has("trace active Canvas/FailedPanel 1"));
+        const long dump = r.dumpFrames().at(0);
+        EXPECT_TRUE(r.dumpedObject(dump, "Canvas/CompletePanel"));
+        EXPECT_EQ(run.getInt("M1UnlockedLevel"), c.level == 0 ? 1 : 0);
+    }
+}
+
 // ---- the pause panel and the ways out of a level ---------------------------------------------
 
 TEST(MissionFlow, PauseShowsKillsTimeAndBalanceAndResumeReturnsToPlay) {
