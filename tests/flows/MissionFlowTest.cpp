@@ -317,25 +317,42 @@ TEST(MissionFlow, PauseShowsKillsTimeAndBalanceAndResumeReturnsToPlay) {
     }
 }
 
-TEST(MissionFlow, RestartAndMenuLeaveTheLevelAfterASecond) {
+TEST(MissionFlow, RestartMenuAndNextLeaveTheLevelAfterASecond) {
+    // Each way to a panel has it open by 5 s; its button is pressed at 5.5 s.
+    const std::string paused = at(0.5, Skip) + at(3.0, Kill) + at(4.0, "click PauseButton");
+    const std::string won = at(0.5, Skip) + at(2.5, Kill) + at(3.0, Kill);
+    const std::string died = at(0.5, Skip) + at(1.0, "call UIManager.Failed_On_Delay");
     struct Case {
-        const char* button;  // on the pause panel
-        const char* scene;
-    } cases[] = {{"Restart", "Mission1"}, {"Menu", "MainMenu"}};
+        const char* level;  // the scene played
+        const std::string& before;
+        const char* panel;
+        const char* button;
+        const char* scene;  // where the button goes
+        bool hidesBanner;
+    } cases[] = {
+        {"Mission1", paused, "PausePanel", "Restart", "Mission1", false},
+        {"Mission2", paused, "PausePanel", "Restart", "Mission2", false},
+        {"Mission1", paused, "PausePanel", "Menu", "MainMenu", true},
+        {"Mission1", won, "CompletePanel", "Next", "MainMenu", true},
+        {"Mission1", won, "CompletePanel", "Restart", "Mission1", false},
+        {"Mission2", died, "FailedPanel", "Restart", "Mission2", false},
+        {"Mission2", died, "FailedPanel", "Menu", "MainMenu", true},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(std::string(c.level) + " " + c.panel + " " + c.button);
         GameRun run;
-        RunResult r = run.play("Mission1", at(0.5, Skip) + at(3.0, Kill) + at(4.0, "click PauseButton") +
-                                               at(5.0, std::string("click ") + c.button) + at(5.5, "dump") +
-                                               at(6.5, "dump") + at(7.0, "quit"));
+        RunResult r = run.play(c.level, c.before + at(5.5, std::string("click ") + c.button) + at(6.0, "dump") +
+                                            at(7.0, "dump") + at(7.5, "quit"));
         ASSERT_EQ(r.status, 0) << r.all();
-        const long pressed = frameAt(5.0);
+        const long pressed = frameAt(5.5);
+        EXPECT_TRUE(r.has(std::string("trace active Canvas/") + c.panel + " 1")) << r.all();
         EXPECT_EQ(r.framesOf("trace timescale 1").back(), pressed) << r.all();
         EXPECT_EQ(r.frameOf("trace active Canvas/FadeImage 1"), pressed);
-        // Still in the level for the second of the fade, then the new scene.
+        EXPECT_EQ(r.frameStarting("trace ad hideBanner", pressed) == pressed, c.hidesBanner);
+        // Still in the level, under its panel, for the second of the fade; then the new scene.
         const std::vector<long> d = r.dumpFrames();
         ASSERT_EQ(d.size(), 2u);
-        EXPECT_TRUE(r.dumpedObject(d[0], "Canvas/PausePanel"));
+        EXPECT_TRUE(r.dumpedObject(d[0], std::string("Canvas/") + c.panel));
         const std::vector<long> scenes = r.framesOf(std::string("trace scene ") + c.scene);
         ASSERT_FALSE(scenes.empty()) << r.all();
         EXPECT_GE(scenes.back(), pressed + 60);
@@ -446,17 +463,20 @@ TEST(MissionFlow, AFailingAdNetworkNeverStopsPlay) {
     std::vector<tg::AdRequest> requests;
     {
         FailingAds ads;
-        r = run.play("Mission1", at(0.5, Skip) + at(3.0, Kill) + at(3.5, Kill) + at(6.2, "dump") +
-                                     at(6.5, "click Menu") + at(8.0, "quit"));
+        r = run.play("Mission1", at(0.5, Skip) + at(1.0, "click PauseButton") + at(1.5, "click Resume") +
+                                     at(3.0, Kill) + at(3.5, Kill) + at(6.2, "dump") + at(6.5, "click Menu") +
+                                     at(8.0, "quit"));
         requests = ads.net.requests();
     }
     ASSERT_EQ(r.status, 0) << r.all();
     // Every request failed and said so, in the network's own words.
     EXPECT_EQ(r.frameOf("error ads: initialize failed: the local ad network is set to fail"), 1) << r.all();
     EXPECT_EQ(r.frameOf("error ads: hideBanner failed: the local ad network is set to fail"), 1);
-    EXPECT_EQ(r.frameOf("error ads: showRewardedVideo 1 failed: the local ad network is set to fail"),
-              frameAt(3.5) + 120);
-    // The level went on regardless: complete, paid, and left for the menu.
+    EXPECT_EQ(r.framesOf("error ads: showRewardedVideo 1 failed: the local ad network is set to fail"),
+              (std::vector<long>{frameAt(1.0), frameAt(3.5) + 120}));  // the pause, the complete panel
+    // The level went on regardless: paused and resumed, complete, paid, and left for the menu.
+    EXPECT_EQ(r.frameOf("trace active Canvas/PausePanel 1"), frameAt(1.0)) << r.all();
+    EXPECT_EQ(r.frameOf("trace active Canvas/PausePanel 0"), frameAt(1.5) + 60) << r.all();
     EXPECT_EQ(r.frameOf("trace active Canvas/CompletePanel 1"), frameAt(3.5) + 120) << r.all();
     EXPECT_GE(run.getInt("TotalEarning"), 400);
     EXPECT_EQ(run.getInt("M1UnlockedLevel"), 1);
