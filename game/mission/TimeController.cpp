@@ -61,6 +61,7 @@ void TimeController::onUpdate() {
             Log::error("TimeController: the time's-up label has no Typing");
         startRoutine(Delay(3), "Delay");
         isTimeOver = true;
+        lostToTheClock_ = true;
     }
     timecounterText->text = "0" + std::to_string(Minutes) + ":" + std::to_string(Seconds);
     if (Minutes <= 0 && Seconds == 10) {

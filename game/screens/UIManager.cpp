@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "game/ads/TovrelAds.h"
 #include "game/mission/ObjectiveHandler.h"
+#include "game/mission/TimeController.h"
 
 namespace tg::game {
 
@@ -93,6 +94,13 @@ bool UIManager::claimResult(Result r, const char* what) {
     if (result_ != Result::None && result_ != r) {
         Log::info(std::string("UIManager: ") + what + " ignored: the level already " +
                   (result_ == Result::Complete ? "is won" : "has failed"));
+        return false;
+    }
+    // The time-out's failure is decided at the time-out, though its panel comes three seconds later:
+    // a last kill in between does not win the level.
+    TimeController* clock = TimeController::Instance.get();
+    if (r == Result::Complete && result_ == Result::None && clock && clock->lostToTheClock()) {
+        Log::info(std::string("UIManager: ") + what + " ignored: the time ran out first");
         return false;
     }
     result_ = r;

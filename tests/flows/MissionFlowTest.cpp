@@ -277,6 +277,25 @@ TEST(MissionFlow, TimeRunningOutAfterTheWinChangesNothing) {
     }
 }
 
+// The other way round: the last enemy falls in the three seconds between the time-out and the
+// failed panel. The time ran out first, so the level is lost.
+TEST(MissionFlow, ALastKillAfterTheTimeRanOutDoesNotWin) {
+    const double dt = 0.05;
+    GameRun run;
+    RunResult r = run.play("Mission1",
+                           at(0.5, Skip) + at(100.0, Kill) + at(121.0, Kill) + at(125.0, "dump") + at(125.5, "quit"),
+                           dt);
+    ASSERT_EQ(r.status, 0) << r.all();
+    const long timeUp = r.frameOf("trace active Canvas/TimeUp 1");
+    ASSERT_GT(timeUp, 0) << r.all();
+    ASSERT_LT(timeUp, frameAt(121.0, dt));
+    EXPECT_EQ(r.frameOf("trace active Canvas/FailedPanel 1"), timeUp + std::lround(3.0 / dt)) << r.all();
+    EXPECT_FALSE(r.has("trace active Canvas/CompletePanel 1")) << r.all();
+    EXPECT_EQ(run.getInt("TotalEarning"), 0);
+    EXPECT_EQ(run.getInt("M1UnlockedLevel"), 0);
+    EXPECT_EQ(r.dumpedText(r.dumpFrames().at(0), "Canvas/FailedPanel/Kills"), "2");
+}
+
 // ---- the pause panel and the ways out of a level ---------------------------------------------
 
 TEST(MissionFlow, PauseShowsKillsTimeAndBalanceAndResumeReturnsToPlay) {
