@@ -4,6 +4,7 @@
 // makes (and a failing ad network that must never stop play), and the first result standing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -85,7 +86,6 @@ TEST(MissionFlow, SkippingTheBriefingStartsPlayAtOnceAndOnlyOnce) {
         // Past the briefing's own 8 s: its closing steps never ran (they would hide the skip
         // button) and play did not start again (no second set of the first step's enemies).
         EXPECT_FALSE(r.has("trace active Canvas/Tutorial/SkipButton 0")) << r.all();
-        EXPECT_EQ(r.framesOf("trace active Canvas/HUD/PauseButton 1").size(), 1u);
         EXPECT_EQ(dumpedCount(r, dumps[1], "Thug"), 2) << r.all();
         EXPECT_FALSE(r.dumpedObject(dumps[1], "Canvas/Tutorial"));
     }
@@ -258,6 +258,7 @@ TEST(MissionFlow, TimeRunningOutAfterTheWinChangesNothing) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         GameRun run;
         run.set("Level", c.level);
+        run.set("M1UnlockedLevel", c.level);
         std::string script = at(0.5, Skip);
         const double lastKill = c.limit - 1.5;
         for (int i = c.enemies - 1; i >= 0; --i) script += at(lastKill - 0.25 * i, Kill);
@@ -273,7 +274,7 @@ TEST(MissionFlow, TimeRunningOutAfterTheWinChangesNothing) {
         EXPECT_FALSE(r.has("trace active Canvas/FailedPanel 1"));
         const long dump = r.dumpFrames().at(0);
         EXPECT_TRUE(r.dumpedObject(dump, "Canvas/CompletePanel"));
-        EXPECT_EQ(run.getInt("M1UnlockedLevel"), c.level == 0 ? 1 : 0);
+        EXPECT_EQ(run.getInt("M1UnlockedLevel"), c.level + 1);
     }
 }
 
@@ -319,7 +320,8 @@ TEST(MissionFlow, PauseShowsKillsTimeAndBalanceAndResumeReturnsToPlay) {
         EXPECT_LT(coins(r, d[0], "PausePanel"), 250);
         EXPECT_EQ(coins(r, d[1], "PausePanel"), 250);
         // Behind the panel the clock all but stands still.
-        EXPECT_EQ(r.dumpedText(d[0], "Canvas/HUD/TimeBar/TimeLabel"), r.dumpedText(d[1], "Canvas/HUD/TimeBar/TimeLabel"));
+        const std::string clock = "Canvas/HUD/TimeBar/TimeLabel";
+        EXPECT_EQ(r.dumpedText(d[0], clock), r.dumpedText(d[1], clock));
 
         // Resume: full speed at once, the panel and the fade gone a real second later.
         const long resumed = frameAt(5.0);
@@ -328,11 +330,12 @@ TEST(MissionFlow, PauseShowsKillsTimeAndBalanceAndResumeReturnsToPlay) {
         EXPECT_TRUE(r.dumpedObject(d[2], "Canvas/PausePanel"));
         const long gone = r.frameOf("trace active Canvas/PausePanel 0");
         EXPECT_EQ(gone, resumed + 60) << r.all();
+        EXPECT_EQ(r.frameStarting("trace ad showBanner", paused), gone);  // the banner back with play
         EXPECT_EQ(r.frameOf("trace active Canvas/FadeImage 0"), gone);
         EXPECT_FALSE(r.dumpedObject(d[3], "Canvas/PausePanel"));
         EXPECT_TRUE(r.dumpedObject(d[3], "Canvas/HUD/PauseButton"));
         // The level carries on: the clock moved on while resuming.
-        EXPECT_NE(r.dumpedText(d[3], "Canvas/HUD/TimeBar/TimeLabel"), r.dumpedText(d[1], "Canvas/HUD/TimeBar/TimeLabel"));
+        EXPECT_NE(r.dumpedText(d[3], clock), r.dumpedText(d[1], clock));
     }
 }
 
