@@ -142,7 +142,16 @@ void UIManager::LevelComplete() {
     if (claimResult(Result::Complete, "completion")) showPanel(gameComplete);
 }
 
-void UIManager::pauseFunction() { showPanel(pauseMenu); }
+void UIManager::pauseFunction() {
+    if (isRoutineRunning("ResumeFun_On_Delay")) {
+        // Paused again during the resume's second: stay paused under the panel still showing,
+        // rather than let the resume take the panel away from a game that is held.
+        stopRoutine("ResumeFun_On_Delay");
+        setFadeOpacity(0.0f);
+        FadeImage->setActive(false);
+    }
+    showPanel(pauseMenu);
+}
 
 void UIManager::leave(bool hideBanner, const char* delayedCall) {
     if (hideBanner) withAds([](TovrelAds& a) { a.HideBanner(); });
@@ -161,7 +170,7 @@ void UIManager::leave(bool hideBanner, const char* delayedCall) {
     } else {
         Log::error("UIManager: the fade object " + FadeImage->path() + " has no Image");
     }
-    startRoutine(afterARealSecond(delayedCall), "leave");
+    startRoutine(afterARealSecond(delayedCall), delayedCall);
 }
 
 // The time scale is 1 when a leaving operation starts, but a result panel that was already on its

@@ -339,6 +339,27 @@ TEST(MissionFlow, PauseShowsKillsTimeAndBalanceAndResumeReturnsToPlay) {
     }
 }
 
+// The pause button under the pause panel pressed again during the resume's second: the player
+// wants to stay paused, so the pause panel stays with the game held, and a later resume works.
+TEST(MissionFlow, PausingAgainWhileResumingStaysPaused) {
+    GameRun run;
+    RunResult r = run.play("Mission1", at(0.5, Skip) + at(3.0, "click PauseButton") + at(4.0, "click Resume") +
+                                           at(4.5, "click PauseButton") + at(6.0, "dump") + at(6.5, "click Resume") +
+                                           at(8.0, "dump") + at(8.5, "quit"));
+    ASSERT_EQ(r.status, 0) << r.all();
+    const std::vector<long> d = r.dumpFrames();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(r.frameOf("info dump timescale 0.001"), d[0]) << r.all();
+    EXPECT_TRUE(r.dumpedObject(d[0], "Canvas/PausePanel")) << r.all();
+    EXPECT_FALSE(r.dumpedObject(d[0], "Canvas/FadeImage"));
+    // The banner stays down while paused; the second resume brings back play and the banner.
+    const long resumed = frameAt(6.5);
+    EXPECT_EQ(r.frameStarting("trace ad showBanner", frameAt(3.0)), resumed + 60) << r.all();
+    EXPECT_EQ(r.frameOf("trace active Canvas/PausePanel 0"), resumed + 60) << r.all();
+    EXPECT_EQ(r.frameOf("info dump timescale 1"), d[1]);
+    EXPECT_FALSE(r.dumpedObject(d[1], "Canvas/PausePanel"));
+}
+
 TEST(MissionFlow, RestartMenuAndNextLeaveTheLevelAfterASecond) {
     // Each way to a panel has it open by 5 s; its button is pressed at 5.5 s.
     const std::string paused = at(0.5, Skip) + at(3.0, Kill) + at(4.0, "click PauseButton");
