@@ -49,6 +49,10 @@ void TimeController::onUpdate() {
         UIManager::instance->Complete_On_Delay();
         isTimeOver = true;
     }
+    if (x < 0 && !isTimeOver && UIManager::instance->result() != UIManager::Result::None) {
+        // The level was already won (or lost) before the clock ran out: no time's-up message.
+        isTimeOver = true;
+    }
     if (x < 0 && !isTimeOver) {
         if (GameObject* panel = TimeUptext->gameObject().parent()) panel->setActive(true);
         if (auto* typing = TimeUptext->getComponent<Typing>())
@@ -57,6 +61,7 @@ void TimeController::onUpdate() {
             Log::error("TimeController: the time's-up label has no Typing");
         startRoutine(Delay(3), "Delay");
         isTimeOver = true;
+        lostToTheClock_ = true;
     }
     timecounterText->text = "0" + std::to_string(Minutes) + ":" + std::to_string(Seconds);
     if (Minutes <= 0 && Seconds == 10) {

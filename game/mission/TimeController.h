@@ -33,11 +33,14 @@ public:
     Routine Delay(float t);
 
     float timeLeft() const { return timeToCompleteLevel; }
+    // The time ran out on a level where that loses it: its failed panel is on its way.
+    bool lostToTheClock() const { return lostToTheClock_; }
 
 private:
     float timeToCompleteLevel = 0.0f;
     bool checkIt = false;
     int remainder = 0;
+    bool lostToTheClock_ = false;
 };
 
 }  // namespace tg::game

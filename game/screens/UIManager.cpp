@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "game/ads/TovrelAds.h"
 #include "game/mission/ObjectiveHandler.h"
+#include "game/mission/TimeController.h"
 
 namespace tg::game {
 
@@ -95,16 +96,33 @@ bool UIManager::claimResult(Result r, const char* what) {
                   (result_ == Result::Complete ? "is won" : "has failed"));
         return false;
     }
+    // The time-out's failure is decided at the time-out, though its panel comes three seconds later:
+    // a last kill in between does not win the level.
+    TimeController* clock = TimeController::Instance.get();
+    if (r == Result::Complete && result_ == Result::None && clock && clock->lostToTheClock()) {
+        Log::info(std::string("UIManager: ") + what + " ignored: the time ran out first");
+        return false;
+    }
     result_ = r;
     return true;
 }
 
+bool UIManager::requestResult(Result r, const char* what) {
+    // A result is asked for once: the survival level's time running out after its last kill must
+    // not open the complete panel (and ask for its ad) a second time.
+    if (result_ == r) {
+        Log::info(std::string("UIManager: ") + what + " already asked for");
+        return false;
+    }
+    return claimResult(r, what);
+}
+
 void UIManager::Complete_On_Delay() {
-    if (claimResult(Result::Complete, "completion")) invoke("LevelComplete", 2.0);
+    if (requestResult(Result::Complete, "completion")) invoke("LevelComplete", 2.0);
 }
 
 void UIManager::Failed_On_Delay() {
-    if (claimResult(Result::Failed, "failure")) invoke("FailedFunction", 3.0);
+    if (requestResult(Result::Failed, "failure")) invoke("FailedFunction", 3.0);
 }
 
 void UIManager::showPanel(Ref<GameObject>& panel) {
@@ -124,7 +142,16 @@ void UIManager::LevelComplete() {
     if (claimResult(Result::Complete, "completion")) showPanel(gameComplete);
 }
 
-void UIManager::pauseFunction() { showPanel(pauseMenu); }
+void UIManager::pauseFunction() {
+    if (isRoutineRunning("ResumeFun_On_Delay")) {
+        // Paused again during the resume's second: stay paused under the panel still showing,
+        // rather than let the resume take the panel away from a game that is held.
+        stopRoutine("ResumeFun_On_Delay");
+        setFadeOpacity(0.0f);
+        FadeImage->setActive(false);
+    }
+    showPanel(pauseMenu);
+}
 
 void UIManager::leave(bool hideBanner, const char* delayedCall) {
     if (hideBanner) withAds([](TovrelAds& a) { a.HideBanner(); });
@@ -132,16 +159,26 @@ void UIManager::leave(bool hideBanner, const char* delayedCall) {
     FadeImage->setActive(true);
     if (auto* image = FadeImage->getComponent<Image>()) {
         if (TweenSystem* tweens = TweenSystem::current()) {
-            tweens->property(
-                *image, [image] { return image->opacity(); }, [image](float a) { image->setOpacity(a); }, 1.0f,
-                1.0f);
+            tweens
+                ->property(
+                    *image, [image] { return image->opacity(); }, [image](float a) { image->setOpacity(a); }, 1.0f,
+                    1.0f)
+                .realTime();
         } else {
             image->setOpacity(1.0f);
         }
     } else {
         Log::error("UIManager: the fade object " + FadeImage->path() + " has no Image");
     }
-    invoke(delayedCall, 1.0);
+    startRoutine(afterARealSecond(delayedCall), delayedCall);
+}
+
+// The time scale is 1 when a leaving operation starts, but a result panel that was already on its
+// way may open within the second and near-freeze the game: a scaled wait would then last a
+// thousand times longer, holding the resume, restart or menu for minutes.
+Routine UIManager::afterARealSecond(std::string operation) {
+    co_await realSeconds(1.0);
+    call(operation);
 }
 
 void UIManager::setFadeOpacity(float alpha) {
@@ -169,7 +206,9 @@ void UIManager::Restart_On_Delay() {
 }
 
 void UIManager::ResumeFun_On_Delay() {
-    withAds([](TovrelAds& a) { a.ShowSmartBanner(); });
+    // A result panel that opened during the resume keeps the banner down, as it does when it opens.
+    const bool resultShown = gameComplete->activeSelf() || gameFailed->activeSelf();
+    if (!resultShown) withAds([](TovrelAds& a) { a.ShowSmartBanner(); });
     pauseMenu->setActive(false);
     setFadeOpacity(0.0f);
     FadeImage->setActive(false);

@@ -78,7 +78,9 @@ public:
 private:
     void showPanel(Ref<GameObject>& panel);
     void leave(bool hideBanner, const char* delayedCall);
+    Routine afterARealSecond(std::string operation);
     bool claimResult(Result r, const char* what);
+    bool requestResult(Result r, const char* what);
     void setFadeOpacity(float alpha);
 
     Result result_ = Result::None;
