@@ -18,6 +18,9 @@ namespace tg {
 class Graphic : public Component {
 public:
     Color color = Color::white();
+    // A graphic that catches the pointer: a click on it goes to the button it belongs to (itself
+    // or an ancestor), or nowhere, so a panel's backdrop keeps clicks off the buttons beneath it.
+    bool raycastTarget = false;
 
     float opacity() const { return opacity_; }
     // At once, ending any fade.
@@ -44,6 +47,7 @@ protected:
         s.field("color", static_cast<Color T::*>(&Graphic::color));
         // The opacity a scene starts a graphic at (a fade image waiting at 0, say).
         s.field("opacity", static_cast<float T::*>(&Graphic::opacity_));
+        s.field("raycastTarget", static_cast<bool T::*>(&Graphic::raycastTarget));
     }
 
 private:

@@ -77,16 +77,31 @@ Vec2 Ui::screenSize() { return g_ui ? g_ui->screenSize() : UiSystem::DefaultScre
 Button* Ui::buttonAt(Vec2 screenPoint) {
     Engine* engine = Engine::current();
     if (!engine) return nullptr;
+    // What is drawn last is on top: the last hit in scene order wins. A hit is an interactable
+    // button, or a graphic that catches the pointer (which hands the click to its own button, if
+    // it belongs to one, and otherwise swallows it).
     Button* top = nullptr;
     engine->forEachObject(
         [&](GameObject& o) {
             UiRect* rect = o.getComponent<UiRect>();
             if (!rect) return;
-            for (Button* b : o.getComponents<Button>()) {
-                if (!b->canPress()) continue;
-                Canvas* canvas = rect->canvas();
-                if (!canvas || !canvas->isActiveAndEnabled()) continue;
-                if (rect->rectOnScreen().contains(screenPoint)) top = b;
+            Canvas* canvas = rect->canvas();
+            if (!canvas || !canvas->isActiveAndEnabled()) return;
+            if (!rect->rectOnScreen().contains(screenPoint)) return;
+            for (Button* b : o.getComponents<Button>())
+                if (b->canPress()) {
+                    top = b;
+                    return;
+                }
+            for (Graphic* g : o.getComponents<Graphic>()) {
+                if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
+                top = nullptr;
+                for (GameObject* up = &o; up; up = up->parent())
+                    if (Button* b = up->getComponent<Button>()) {
+                        if (b->canPress()) top = b;
+                        break;
+                    }
+                return;
             }
         },
         false);

@@ -25,6 +25,12 @@ void QuickPlay::PlayMission(int mission) {
     }
     selectMission(mission);
     playSelectedMission();
+    // Completing the last level leaves the counter one past it; replay the last one rather than
+    // enter a level the mission does not have.
+    if (get(keys::Level) > LastLevel) {
+        Log::info("QuickPlay: mission " + std::to_string(mission) + " is cleared; replaying its last level");
+        set(keys::Level, LastLevel);
+    }
     Log::info("QuickPlay: mission " + std::to_string(mission) + ", level " + std::to_string(get(keys::Level)));
     SceneManager::current()->loadScene(mission == 0 ? "Mission1" : "Mission2");
 }

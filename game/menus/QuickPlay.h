@@ -12,6 +12,7 @@ class QuickPlay : public Component {
     TG_COMPONENT(QuickPlay)
 public:
     Ref<Text> Balance;
+    static constexpr int LastLevel = 14;  // each mission has levels 0 to 14
 
     void onStart() override;
     // Mission 0 or 1.

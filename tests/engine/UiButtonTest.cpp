@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
@@ -387,6 +388,48 @@ TEST(UiScenario, MalformedPressAndClickAreRefusedWhenTheScriptIsRead) {
     std::string error;
     EXPECT_TRUE(Scenario::parse("at 0 click \"Pause Button\"\nat 1 press UIManager.SkipTutorial\n", "s.txt", error))
         << error;
+}
+
+}  // namespace
+
+namespace {
+
+// A panel's backdrop that catches the pointer keeps clicks off the buttons beneath it, while the
+// panel's own buttons (and the labels on them) still take theirs.
+TEST(UiBlocking, ABackdropThatCatchesThePointerShieldsWhatIsBeneath) {
+    tg::Log::setConsole(false);
+    tg::registerUiComponents();
+    tg::Engine engine;
+    tg::UiSystem ui(engine);
+    tg::GameObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<tg::Canvas>();
+    auto element = [&](const char* name, tg::GameObject& parent, tg::Vec2 size) -> tg::GameObject& {
+        tg::GameObject& o = engine.createObject(name, &parent);
+        auto& r = o.addComponent<tg::UiRect>();
+        r.size = size;
+        return o;
+    };
+    tg::GameObject& under = element("Under", canvas, {200, 200});
+    under.addComponent<tg::Image>();
+    auto& underButton = under.addComponent<tg::Button>();
+    tg::GameObject& panel = element("Panel", canvas, {600, 600});
+    tg::Image& backdrop = panel.addComponent<tg::Image>();
+    tg::GameObject& inner = element("Inner", panel, {100, 100});
+    inner.addComponent<tg::Image>();
+    auto& innerButton = inner.addComponent<tg::Button>();
+    tg::GameObject& label = element("Label", inner, {100, 100});
+    label.addComponent<tg::Text>().raycastTarget = true;
+
+    const tg::Vec2 centre{640, 360}, offCentre{640 + 80, 360};
+    EXPECT_EQ(tg::Ui::buttonAt(offCentre), &underButton);  // the backdrop lets clicks through
+    backdrop.raycastTarget = true;
+    EXPECT_EQ(tg::Ui::buttonAt(offCentre), nullptr);       // now it shields the button beneath
+    EXPECT_EQ(tg::Ui::buttonAt(centre), &innerButton);     // the label hands its click to its button
+    innerButton.interactable = false;
+    EXPECT_EQ(tg::Ui::buttonAt(centre), nullptr);
+    panel.setActive(false);
+    EXPECT_EQ(tg::Ui::buttonAt(centre), &underButton);
+    tg::Log::setConsole(true);
 }
 
 }  // namespace
