@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Schema.h"
 #include "engine/input/Input.h"
+#include "engine/render/UiSnapshot.h"
 #include "engine/ui/Button.h"
 
 namespace tg {
@@ -88,10 +89,11 @@ std::string verbCheck(const std::string& verb, const std::vector<std::string>& a
         return {};
     }
     if (verb == "click") return args.size() == 1 ? std::string() : "click takes one object's name";
+    if (verb == "snapshot") return args.size() == 1 ? std::string() : "snapshot takes one PNG file name";
     if (verb == "dump" || verb == "quit") return args.empty() ? std::string() : verb + " takes no arguments";
     if (verb == "control" || verb == "axis")
         return verb + " needs the on-screen controls, which this build does not have yet";
-    return "unknown action \"" + verb + "\" (actions: call, press, click, key, dump, quit)";
+    return "unknown action \"" + verb + "\" (actions: call, press, click, key, dump, snapshot, quit)";
 }
 
 }  // namespace
@@ -166,6 +168,13 @@ bool ScenarioRunner::run(const ScenarioAction& a) {
     if (a.verb == "call") return call(a);
     if (a.verb == "press") return press(a);
     if (a.verb == "click") return click(a);
+    if (a.verb == "snapshot") {
+        std::string error;
+        if (!writeUiSnapshot(engine_, a.args[0], error)) return fail(a, "snapshot: " + error);
+        if (!error.empty()) Log::warn("snapshot: " + error);
+        Log::info("snapshot " + a.args[0]);
+        return true;
+    }
     if (a.verb == "key") {
         InputSystem* input = InputSystem::current();
         if (!input) return fail(a, "key: this run has no input");

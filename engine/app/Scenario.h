@@ -6,6 +6,7 @@
 //   at 3.0  click PauseButton                          the button on the first active object of that name
 //   at 3.0  key Escape down
 //   at 4.0  dump                                       time scale, active objects' paths, their texts
+//   at 4.5  snapshot shots/pause.png                   the interface as a player sees it, as a PNG
 //   at 9.0  quit
 // Times are seconds of real run time. An action that cannot be carried out ends the run with exit
 // status 3 and an error record saying why.

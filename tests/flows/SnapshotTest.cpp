@@ -1,0 +1,38 @@
+// `snapshot` draws the interface a player would see into a PNG.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include "support/GameRun.h"
+
+namespace {
+
+TEST(Snapshot, DrawsTheMenuAsAPlayerSeesIt) {
+    tgtest::GameRun run;
+    tg::test::TempDir dir;
+    const std::string file = dir.file("menu.png");
+    auto r = run.play("MainMenu", "at 0.2 snapshot " + file + "\nat 0.3 quit\n");
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_TRUE(r.has("info snapshot " + file));
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
+    ASSERT_TRUE(px) << "no picture at " << file;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = px + (y * w + x) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The "Mission 1" button (420x80 at 40 above the centre) is the menu's blue, #2E5E8C, near its
+    // left edge where no letter stands; the backdrop around it is the menu's #1B2631.
+    EXPECT_EQ(at(440, 320 - 30), (std::array<int, 3>{0x2E, 0x5E, 0x8C}));
+    EXPECT_EQ(at(200, 600), (std::array<int, 3>{0x1B, 0x26, 0x31}));
+    // The title's letters are drawn: some pixel of its line is white.
+    bool letter = false;
+    for (int x = 430; x < 850 && !letter; ++x) letter = at(x, 140) == std::array<int, 3>{255, 255, 255};
+    EXPECT_TRUE(letter);
+    stbi_image_free(px);
+}
+
+}  // namespace
