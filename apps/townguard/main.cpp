@@ -8,6 +8,7 @@
 #include "PrefsCommand.h"
 #include "engine/app/EngineComponents.h"
 #include "engine/app/Runner.h"
+#include "engine/audio/ClipList.h"
 #include "engine/core/Log.h"
 #include "engine/data/BuildList.h"
 #include "engine/data/SceneFile.h"
@@ -53,6 +54,7 @@ int check(const std::vector<std::string>& files) {
     std::string content = tg::defaultContentDir();
     std::vector<std::string> targets = files;
     std::vector<std::string> faults;
+    tg::readClipList(content + "/clips.json", faults);
     if (targets.empty()) {
         tg::BuildList build = tg::BuildList::read(content + "/build.json", faults);
         for (auto& e : build.entries()) targets.push_back(e.file);

@@ -42,6 +42,8 @@ struct FieldTraits<AudioClip> {
         }
         if (!v.isString())
             return ctx.fail(std::string("expected a clip name or null, found ") + v.kindName()), false;
+        if (AudioClips::listed() && !AudioClips::find(v.asString()))
+            return ctx.fail("no clip named \"" + v.asString() + "\" in the build's clip list"), false;
         out = AudioClip(v.asString());
         return true;
     }

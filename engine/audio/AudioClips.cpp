@@ -25,4 +25,10 @@ void AudioClips::remove(std::string_view name) {
 
 void AudioClips::clear() { clips().clear(); }
 
+namespace {
+bool g_listed = false;
+}
+bool AudioClips::listed() { return g_listed; }
+void AudioClips::setListed(bool on) { g_listed = on; }
+
 }  // namespace tg

@@ -22,6 +22,10 @@ public:
     static const AudioClipInfo* find(std::string_view name);
     static void remove(std::string_view name);
     static void clear();
+    // Whether the build's clip list has been read: from then on a scene that names an unknown clip
+    // is refused when it loads (and by `townguard check`).
+    static bool listed();
+    static void setListed(bool on);
 
 private:
     static std::map<std::string, AudioClipInfo, std::less<>>& clips();

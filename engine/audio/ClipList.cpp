@@ -40,6 +40,7 @@ void readClipList(const std::string& path, std::vector<std::string>& errors) {
         }
         AudioClips::add(name->asString(), seconds->asNumber(), file ? file->asString() : std::string());
     }
+    AudioClips::setListed(true);
 }
 
 }  // namespace tg

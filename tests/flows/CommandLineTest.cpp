@@ -122,6 +122,11 @@ TEST(CommandLine, CheckSaysWhetherScenesAreSound) {
     EXPECT_EQ(bad.status, 1);
     // One line a fault.
     EXPECT_TRUE(has(bad, "Faulty.json: B: unknown component \"NoSuchThing\"\n")) << bad.output;
+    // A sound the build's clip list does not have.
+    Result clip = run("check " + Fixtures + "/scenes/UnknownClip.json");
+    EXPECT_EQ(clip.status, 1);
+    EXPECT_TRUE(has(clip, "UnknownClip.json: Speaker: AudioSource.clip: no clip named \"Kaboom\" in the build's clip list"))
+        << clip.output;
 }
 
 }  // namespace
