@@ -460,6 +460,14 @@ const std::vector<Component*>& Engine::order() {
     return *order_;
 }
 
+template <class F>
+void Engine::eachSystem(F&& f) {
+    // By index: a system's turn may add another (it takes its first turn next frame); systems
+    // leave only when they are destroyed, between frames.
+    const std::size_t n = systems_.size();
+    for (std::size_t i = 0; i < n && i < systems_.size(); ++i) f(*systems_[i]);
+}
+
 void Engine::addSystem(EngineSystem* s) {
     if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
 }
@@ -513,12 +521,12 @@ void Engine::frame(double realDelta) {
     while (fixedAccumulator_ + TimeEpsilon >= Clock::FixedStep && steps < 8) {
         fixedAccumulator_ -= Clock::FixedStep;
         ++steps;
-        for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->fixedStep(Clock::FixedStep);
+        eachSystem([&](EngineSystem& s) { s.fixedStep(Clock::FixedStep); });
     }
     if (steps == 8) fixedAccumulator_ = 0.0;  // a long stall: drop the backlog rather than spiral
 
     // 4. input
-    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->sampleInput();
+    eachSystem([&](EngineSystem& s) { s.sampleInput(); });
 
     // 5. update
     {
@@ -534,7 +542,7 @@ void Engine::frame(double realDelta) {
     resumeRoutines();
 
     // 7. tweens
-    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->advance();
+    eachSystem([&](EngineSystem& s) { s.advance(); });
 
     // 8. late update
     {
@@ -546,7 +554,7 @@ void Engine::frame(double realDelta) {
     }
 
     // 9. drawing
-    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->draw();
+    eachSystem([&](EngineSystem& s) { s.draw(); });
 
     // 10. destroyed objects go away
     if (!destroyQueue_.empty()) {
@@ -732,7 +740,7 @@ void Engine::requestSceneChange(std::string name, int buildIndex, std::string fi
 }
 
 void Engine::unloadScene() {
-    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->sceneUnloading();
+    eachSystem([&](EngineSystem& s) { s.sceneUnloading(); });
     std::vector<GameObject*> roots = scene_->roots_;
     for (GameObject* r : roots) destroyNow(*r);
     destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
@@ -778,7 +786,7 @@ bool Engine::applyPendingSceneChange() {
     scene_ = std::move(built);
     structureChanged();
     Log::trace("scene " + scene_->name);
-    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->sceneLoaded();
+    eachSystem([&](EngineSystem& s) { s.sceneLoaded(); });
     // Wake in scene order: every onCreate and onEnable before any onStart (which comes in phase 2).
     for (GameObject* r : std::vector<GameObject*>(scene_->roots_))
         if (r->alive()) r->refreshActive(true);

@@ -169,6 +169,8 @@ private:
     void resume(RoutineEntry& e);
     void unloadScene();
     const std::vector<Component*>& order();
+    template <class F>
+    void eachSystem(F&& f);
 
     Clock clock_;
     std::unique_ptr<Scene> scene_;
