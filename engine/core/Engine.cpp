@@ -644,7 +644,6 @@ void Engine::startRoutine(Component& owner, Routine routine, std::string_view na
     entry->name = std::string(name);
     entry->top = routine.release();
     entry->leaf = entry->top;
-    entry->top.promise().entry = entry.get();
     RoutineEntry& e = *entry;
     routines_.push_back(std::move(entry));
     // A routine runs at once up to its first wait.

@@ -13,14 +13,11 @@
 
 namespace tg {
 
-struct RoutineEntry;
-
 class Routine {
 public:
     struct promise_type {
         std::coroutine_handle<> continuation;  // the routine awaiting this one, if any
         std::exception_ptr exception;
-        RoutineEntry* entry = nullptr;          // set once the scheduler owns the routine
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
