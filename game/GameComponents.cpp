@@ -3,13 +3,22 @@
 
 #include "engine/data/Schema.h"
 #include "game/ads/TovrelAds.h"
+#include "game/ads/adsmanager.h"
 #include "game/menus/QuickPlay.h"
 #include "game/mission/ObjectiveHandler.h"
 #include "game/mission/TimeController.h"
+#include "game/sandbox/Beacon.h"
 #include "game/sandbox/SandboxDrill.h"
-#include "game/screens/ResultScreens.h"
+#include "game/screens/BubbleFast.h"
+#include "game/screens/Complete.h"
+#include "game/screens/GameOver.h"
+#include "game/screens/LevelFailed.h"
+#include "game/screens/LevelIntro.h"
+#include "game/screens/Numberrotater.h"
+#include "game/screens/Pause.h"
 #include "game/screens/TextReading.h"
 #include "game/screens/Typing.h"
+#include "game/screens/TypingText.h"
 #include "game/screens/UIManager.h"
 
 namespace tg::game {

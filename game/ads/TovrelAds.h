@@ -2,8 +2,6 @@
 // interstitial or a rewarded video; it takes the placement from the active scene's build number,
 // writes a debug line, makes the request and swallows any error the request raises, so that an
 // advertising failure never interrupts the screen that asked. It grants nothing.
-//
-// adsmanager: drives the network directly for the stand-alone ads test scene.
 #pragma once
 
 #include <functional>
@@ -66,16 +64,5 @@ private:
 // Calls an operation of the live facade. With no facade anywhere, the request is dropped with a
 // warning: a missing ad never stops the screen that asked.
 void withAds(const std::function<void(TovrelAds&)>& request);
-
-class adsmanager : public Component {
-    TG_COMPONENT(adsmanager)
-public:
-    void onStart() override;
-    void ShowInterstitial(int index);
-    void ShowBanner(int index);
-    void ShowVideo(int index);
-    void Previous();
-    void Next();
-};
 
 }  // namespace tg::game

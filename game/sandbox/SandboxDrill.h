@@ -25,12 +25,4 @@ private:
     int remaining_ = 0;
 };
 
-// Beacon: turns its object about the world's up axis, so a window run shows motion.
-class Beacon : public Component {
-    TG_COMPONENT(Beacon)
-public:
-    float DegreesPerSecond = 90.0f;
-    void onUpdate() override;
-};
-
 }  // namespace tg::game

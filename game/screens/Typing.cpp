@@ -38,36 +38,4 @@ Routine Typing::clearText() {
     stopRoutine("clearText");
 }
 
-void TypingText::describe(Schema<TypingText>& s) {
-    s.field("TimePause", &TypingText::TimePause);
-    s.field("DlgBar_Text", &TypingText::DlgBar_Text);
-    s.operation("ShowDlgBar", &TypingText::ShowDlgBar);
-}
-
-void TypingText::onStart() {
-    ShowDlgBar(
-        "Welcome commander !. it's me Quilla in this mission you need to clear up the town from the Criminals... Be "
-        "cautious commander..! We don't wanna lose our most skilled officer.");
-}
-
-void TypingText::ShowDlgBar(std::string messege) {
-    Time::setTimeScale(1.0f);
-    CharText.assign(messege.begin(), messege.end());
-    Complete_Text.clear();
-    DlgBar_Text->text.clear();
-    DlgBar_Text->setEnabled(true);
-    startRoutine(typeDialog(), "typeDialog");
-}
-
-Routine TypingText::typeDialog() {
-    Time::setTimeScale(1.0f);
-    for (std::size_t i = 0; i <= CharText.size(); ++i) {
-        if (i < CharText.size()) {
-            Complete_Text += CharText[i];
-            DlgBar_Text->text = Complete_Text;
-        }
-        co_await seconds(TimePause);
-    }
-}
-
 }  // namespace tg::game

@@ -1,11 +1,8 @@
-// The typewriters of the mission screens.
-//   Typing        the reusable one: Typer(msg, startTime) types a line into the label on its own
-//                 object, clear() stops it and empties the label (tutorial lines, time's-up message)
-//   TypingText    a dialog-bar typewriter that types the first briefing before its first frame
+// Typing: the reusable typewriter of the mission screens. Typer(msg, startTime) types a line into the
+// label on its own object, clear() stops it and empties the label (tutorial lines, time's-up message).
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
@@ -27,21 +24,6 @@ public:
     void clear();
     Routine TypeIn();
     Routine clearText();
-};
-
-class TypingText : public Component {
-    TG_COMPONENT(TypingText)
-public:
-    float TimePause = 0.0001f;
-    Ref<Text> DlgBar_Text;
-
-    void onStart() override;
-    void ShowDlgBar(std::string messege);
-
-private:
-    Routine typeDialog();
-    std::string Complete_Text;
-    std::vector<char> CharText;
 };
 
 }  // namespace tg::game

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
-#include "game/screens/ResultScreens.h"
+#include "game/screens/BubbleFast.h"
+#include "game/screens/Numberrotater.h"
 #include "support/GameRun.h"
 
 using namespace tg;

@@ -1,0 +1,52 @@
+#include "game/screens/Complete.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "game/screens/PanelFigures.h"
+#include "game/screens/UIManager.h"
+#include "game/state/PrefKeys.h"
+
+namespace tg::game {
+
+void Complete::describe(Schema<Complete>& s) {
+    describePanel(s);
+    s.field("completesound", &Complete::completesound);
+    s.field("coinsounds", &Complete::coinsounds);
+}
+
+void Complete::onEnable() {
+    // Unlock the next level when the one just played was the highest unlocked.
+    if (auto counter = unlockCounterKey(get(keys::UnlockedMission))) {
+        int unlocked = get(*counter);
+        if (unlocked == get(keys::Level)) set(*counter, addSaturating(unlocked, 1));
+    }
+    Earning = Random::range(400, 450);
+    killzombies->text = killsText();
+    Time->text = timeText();
+
+    // The tick's source comes first so that the count-up's first step can play it.
+    GameObject& ticker = engine().createObject("Coinscountingobject");
+    AudioSource& tick = ticker.addComponent<AudioSource>();
+    ticker.setActive(true);
+    Coinscountingobject = ticker;
+    sourcecoins = tick;
+    tick.setEnabled(true);
+    tick.loop = false;
+    tick.playOnAwake = false;
+    tick.clip = coinsounds;
+
+    countUp(*this, EarningText, sourcecoins, Earning);
+    addCoins(Earning);
+    set(keys::Rewards, get(keys::Rewards) + 0.02f);
+
+    if (AudioSource* music = UIManager::instance->Source.get()) music->stop();
+    if (auto* own = getComponent<AudioSource>()) {
+        own->clip = completesound;
+        own->play();
+        own->volume = 0.5f;
+    } else {
+        Log::error("Complete: the panel " + gameObject().path() + " has no AudioSource for its sound");
+    }
+}
+
+}  // namespace tg::game
