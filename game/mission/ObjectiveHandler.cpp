@@ -69,6 +69,9 @@ void ObjectiveHandler::onCreate() {
     // The level being played, counted from 0, for the components that read the level index
     // (the briefing and success typewriters among them).
     GlobalScripts::CurrLevelIndex = get(keys::Level);
+    // Read here as well as before the first frame, so that the countdown, which reads it in its
+    // own start, sees the level whichever of the two a scene lists first.
+    currentLevel = get(keys::Level);
 }
 
 void ObjectiveHandler::onStart() {

@@ -24,7 +24,7 @@ void TimeController::describe(Schema<TimeController>& s) {
 void TimeController::onCreate() { Instance = this; }
 
 void TimeController::onStart() {
-    // Runs after the objective controller's start: it reads the level that one stored.
+    // The objective controller reads the level when it is created, before any start runs.
     remainder = ObjectiveHandler::instance->currentLevel;
     if (remainder >= 0 && remainder < static_cast<int>(timeToCompleteLevels.size())) {
         timeToCompleteLevel = static_cast<float>(timeToCompleteLevels[static_cast<std::size_t>(remainder)]);

@@ -21,8 +21,9 @@ public:
     static float damage_player;            // 0, unused
     static bool HeadShot;                  // false, unused
     static std::int32_t DimndCount;        // 0, unused
-    // 0. Nothing writes it; the briefing and success typewriters, the ammunition holder and the
-    // rocket impact handler read it as the level counted from 0.
+    // 0. The level being played, counted from 0: the objective controller sets it from the saved
+    // "Level" when a mission scene is created; the briefing and success typewriters, the
+    // ammunition holder and the rocket impact handler read it.
     static std::int32_t CurrLevelIndex;
     static bool currIndex;                 // false, unused
     static bool timeOver;                  // false, unused

@@ -158,10 +158,12 @@ TEST(Objectives, WithThePlayerGoneTheBriefingClosesButPlayDoesNotStart) {
     EXPECT_FALSE(l.oh.started());
 }
 
-TEST(Objectives, ALevelPastTheScenesDataPlacesThePlayerAndStartsNothing) {
+TEST(Objectives, ALevelPastTheScenesDataIsLoggedAndStartsNothing) {
     LogCapture log;
     Level l(15);
     EXPECT_TRUE(log.containsSubstring(LogLevel::Error, "no spawn point for level 15"));
+    // The countdown falls back to the last level's limit rather than ending at once.
+    EXPECT_TRUE(log.containsSubstring(LogLevel::Error, "no time limit for level 15; using the last level's 330 s"));
     EXPECT_FALSE(l.oh.isRoutineRunning("TutorialForLevels"));
     EXPECT_TRUE(l.m.active("Canvas/HUD/TimeBar"));  // not cleared
     l.m.seconds(9.0);
