@@ -1,9 +1,11 @@
 #include "engine/app/EngineComponents.h"
 
+#include "engine/app/KeepAcrossScenes.h"
 #include "engine/app/LoadingScreen.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/TweenComponents.h"
+#include "engine/data/Schema.h"
 #include "engine/ui/UiComponents.h"
 
 namespace tg {
@@ -13,7 +15,8 @@ void registerEngineComponents() {
     registerAudioComponents();
     registerTweenComponents();
     registerUiComponents();
-    registerAppComponents();
+    ComponentRegistry::instance().add<LoadingScreen>();
+    ComponentRegistry::instance().add<KeepAcrossScenes>();
 }
 
 }  // namespace tg

@@ -90,6 +90,4 @@ void LoadingScreen::onLateUpdate() {
     }
 }
 
-void registerAppComponents() { ComponentRegistry::instance().add<LoadingScreen>(); }
-
 }  // namespace tg

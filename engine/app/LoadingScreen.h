@@ -36,6 +36,4 @@ private:
     bool shownFull_ = false;  // the full bar stays up for one frame of the new scene
 };
 
-void registerAppComponents();
-
 }  // namespace tg

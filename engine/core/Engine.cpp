@@ -481,8 +481,16 @@ void Engine::startPhase() {
     // Hold the list alive even if a callback changes the structure.
     order();
     auto list = order_;
-    auto due = [](const Component* c) {
-        return c->alive() && !c->started_ && c->created_ && c->enabled_ && c->owner_->activeInHierarchy_;
+    // An object already sent away for the end of the frame (one that destroys itself when it is
+    // created, say) never starts, and so never takes part in a frame.
+    auto goingAway = [](const GameObject* o) {
+        for (; o; o = o->parent_)
+            if (o->destroyQueued_) return true;
+        return false;
+    };
+    auto due = [&](const Component* c) {
+        return c->alive() && !c->started_ && c->created_ && c->enabled_ && c->owner_->activeInHierarchy_ &&
+               !goingAway(c->owner_);
     };
     // Only those due when the phase begins: one woken by another's onStart starts next frame,
     // wherever it stands in the scene.

@@ -49,7 +49,8 @@ TovrelAds* TovrelAds::Instance() {
     if (!_instance) {
         try {
             Engine* e = Engine::current();
-            TovrelAds* found = e ? e->findObjectOfType<TovrelAds>(true) : nullptr;
+            // Only a live facade: one on a switched-off object never started the network.
+            TovrelAds* found = e ? e->findObjectOfType<TovrelAds>() : nullptr;
             _instance = found;
         } catch (const std::exception& ex) {
             Log::info(ex.what());

@@ -15,11 +15,6 @@ void Complete::describe(Schema<Complete>& s) {
 }
 
 void Complete::onEnable() {
-    // Unlock the next level when the one just played was the highest unlocked.
-    if (auto counter = unlockCounterKey(get(keys::UnlockedMission))) {
-        int unlocked = get(*counter);
-        if (unlocked == get(keys::Level)) set(*counter, addSaturating(unlocked, 1));
-    }
     Earning = Random::range(400, 450);
     killzombies->text = killsText();
     Time->text = timeText();
@@ -36,8 +31,9 @@ void Complete::onEnable() {
     tick.clip = coinsounds;
 
     countUp(*this, EarningText, sourcecoins, Earning);
-    addCoins(Earning);
-    set(keys::Rewards, get(keys::Rewards) + 0.02f);
+    // Unlocks the next level when the one just played was the highest unlocked, banks the
+    // coins and raises the reward rate.
+    completeLevel(Earning);
 
     if (AudioSource* music = UIManager::instance->Source.get()) music->stop();
     if (auto* own = getComponent<AudioSource>()) {

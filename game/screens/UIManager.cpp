@@ -33,6 +33,7 @@ void UIManager::describe(Schema<UIManager>& s) {
     s.field("TotalKill", &UIManager::TotalKill);
     s.field("Clip", &UIManager::Clip);
     s.field("Source", &UIManager::Source);
+    s.field("gameOver", &UIManager::gameOver);
     for (auto [name, fn] : std::initializer_list<std::pair<const char*, void (UIManager::*)()>>{
              {"ClearUI", &UIManager::ClearUI},
              {"showUI", &UIManager::showUI},

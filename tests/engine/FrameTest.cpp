@@ -115,6 +115,18 @@ TEST_F(FrameTest, DestroyedObjectLivesOutTheFrameThenGoes) {
     EXPECT_EQ(engine.find("b"), nullptr);
 }
 
+TEST_F(FrameTest, ObjectSentAwayWhenCreatedNeverStarts) {
+    GameObject& a = engine.createObject("a");
+    a.setActive(false);
+    Recorder& ra = a.addComponent<Recorder>();
+    engine.createObject("b", &a).addComponent<Recorder>();
+    ra.on["create"] = [&] { engine.destroy(a); };
+    a.setActive(true);
+    frames(1);
+    EXPECT_EQ(takeJournal(),
+              (Journal{"a.create", "a.enable", "b.create", "b.enable", "a.disable", "b.disable", "a.destroy", "b.destroy"}));
+}
+
 TEST_F(FrameTest, DestroyNowEmptiesReferencesAtOnce) {
     Recorder& a = recorded("a");
     Recorder& b = recorded("b");

@@ -573,4 +573,27 @@ TEST(MissionFlow, TheFirstResultOfALevelStands) {
     }
 }
 
+// A civilian's death fails a level at once, unless the level is already won; and a second
+// request to open the complete panel pays nothing more.
+TEST(MissionFlow, ACivilianLostAfterTheWinAndASecondCompletionChangeNothing) {
+    GameRun run;
+    RunResult r = run.play("Mission1", at(0.5, Skip) + at(2.5, Kill) + at(3.0, Kill) +
+                                           at(4.0, "call UIManager.FailedFunction") +
+                                           at(6.0, "call UIManager.LevelComplete") + at(7.0, "dump") + at(7.5, "quit"));
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(r.frameOf("trace active Canvas/CompletePanel 1"), frameAt(3.0) + 120) << r.all();
+    EXPECT_FALSE(r.has("trace active Canvas/FailedPanel 1")) << r.all();
+    const int paid = run.getInt("TotalEarning");
+    EXPECT_GE(paid, 400);
+    EXPECT_LE(paid, 449);
+    EXPECT_EQ(coins(r, r.dumpFrames().at(0), "CompletePanel"), paid);
+    EXPECT_EQ(run.getInt("M1UnlockedLevel"), 1);
+
+    // Before any result, the same death fails the level on the spot.
+    GameRun early;
+    RunResult f = early.play("Mission1", at(0.5, Skip) + at(2.5, "call UIManager.FailedFunction") + at(3.0, "quit"));
+    ASSERT_EQ(f.status, 0) << f.all();
+    EXPECT_EQ(f.frameOf("trace active Canvas/FailedPanel 1"), frameAt(2.5)) << f.all();
+}
+
 }  // namespace

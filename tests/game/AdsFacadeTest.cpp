@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ads/LocalAdNetwork.h"
+#include "engine/app/KeepAcrossScenes.h"
 #include "game/ads/TovrelAds.h"
 #include "support/GameRun.h"
 
@@ -45,16 +46,38 @@ TEST_F(AdsFacadeTest, PlacementsFollowTheActiveScenesBuildNumber) {
     }
 }
 
-TEST_F(AdsFacadeTest, TheFirstFacadeWinsAndALaterOneTakesItsObjectAway) {
+TEST_F(AdsFacadeTest, TheFirstFacadeWinsAndALaterOneTakesItsObjectAwayUnstarted) {
     MissionScene m("Mission1");
     m.frames(1);
     TovrelAds* first = TovrelAds::Instance();
+    ASSERT_TRUE(net.banner());  // the heads-up banner
+    net.clearRequests();
     GameObject& second = m.engine.createObject("MoreAds");
     second.addComponent<TovrelAds>();
     Ref<GameObject> secondRef = second.ref();
     m.frames(1);
     EXPECT_FALSE(secondRef);
     EXPECT_EQ(TovrelAds::Instance(), first);
+    // The one sent away never starts: no second start-up, and the banner stays up.
+    EXPECT_EQ(requests(), std::vector<std::string>{});
+    EXPECT_TRUE(net.banner());
+}
+
+TEST_F(AdsFacadeTest, AFacadeKeptFromAnEarlierSceneWinsOverTheNewScenesOwn) {
+    MissionScene m("Sandbox");  // a scene with no facade of its own
+    GameObject& kept = m.engine.createObject("KeptAds");
+    kept.addComponent<KeepAcrossScenes>();
+    kept.addComponent<TovrelAds>();
+    m.frames(1);
+    TovrelAds* facade = TovrelAds::Instance();
+    ASSERT_EQ(facade, kept.getComponent<TovrelAds>());
+    m.scenes->loadScene("Mission1");
+    m.frames(2);
+    EXPECT_EQ(m.engine.find("Ads"), nullptr);  // the mission scene's own facade object
+    EXPECT_EQ(TovrelAds::Instance(), facade);
+    net.clearRequests();
+    facade->ShowInterstitial();
+    EXPECT_EQ(requests(), std::vector<std::string>{"showInterstitial 1"});
 }
 
 TEST_F(AdsFacadeTest, AFailingNetworkIsLoggedAndTheCallerGoesOn) {
