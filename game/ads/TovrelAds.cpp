@@ -58,7 +58,12 @@ TovrelAds* TovrelAds::Instance() {
             return detached().get();
         }
     }
-    if (TovrelAds* a = _instance.get()) return a;
+    if (TovrelAds* a = _instance.get()) {
+        // A screen that asks before the facade's own first frame (one listed above it in the
+        // scene) gets a started network, and its banner is not hidden by the start-up after it.
+        a->startUp();
+        return a;
+    }
     return detached().get();
 }
 
@@ -93,7 +98,11 @@ void TovrelAds::onCreate() {
     }
 }
 
-void TovrelAds::onStart() {
+void TovrelAds::onStart() { startUp(); }
+
+void TovrelAds::startUp() {
+    if (startedUp_) return;
+    startedUp_ = true;
     Log::info("LocalAdNetwork initialised");
     SceneIndex = activeBuildIndex();
     initializeAds();

@@ -56,6 +56,9 @@ public:
 
 private:
     static Ref<TovrelAds> _instance;
+    // Before the first frame, or at the first request if one comes sooner: once per facade.
+    void startUp();
+    bool startedUp_ = false;
     // Runs a request inside the error guard: what it throws is logged at error level.
     static void guarded(const std::function<void()>& request);
     void refresh();

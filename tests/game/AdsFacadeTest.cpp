@@ -6,6 +6,7 @@
 #include "engine/app/KeepAcrossScenes.h"
 #include "game/ads/TovrelAds.h"
 #include "support/GameRun.h"
+#include "support/Recorder.h"
 
 using namespace tg;
 using namespace tg::game;
@@ -78,6 +79,17 @@ TEST_F(AdsFacadeTest, AFacadeKeptFromAnEarlierSceneWinsOverTheNewScenesOwn) {
     net.clearRequests();
     facade->ShowInterstitial();
     EXPECT_EQ(requests(), std::vector<std::string>{"showInterstitial 1"});
+}
+
+TEST_F(AdsFacadeTest, AScreenListedAboveTheFacadeStillKeepsItsBanner) {
+    MissionScene m("Sandbox");
+    GameObject& hud = m.engine.createObject("Hud");
+    hud.addComponent<tgtest::Recorder>().on["start"] = [] { withAds([](TovrelAds& a) { a.ShowSmartBanner(); }); };
+    m.engine.createObject("Ads").addComponent<TovrelAds>();
+    m.frames(2);
+    EXPECT_EQ(requests(), (std::vector<std::string>{"initialize", "loadRewardedVideo 5", "hideBanner", "hideBanner",
+                                                    "showBanner 5"}));
+    EXPECT_EQ(net.banner(), 5);
 }
 
 TEST_F(AdsFacadeTest, AFailingNetworkIsLoggedAndTheCallerGoesOn) {
