@@ -20,6 +20,8 @@ void TypingText::ShowDlgBar(std::string messege) {
     Complete_Text.clear();
     DlgBar_Text->text.clear();
     DlgBar_Text->setEnabled(true);
+    // One line at a time: a typing still running would go on appending into the new line.
+    stopRoutine("typeDialog");
     startRoutine(typeDialog(), "typeDialog");
 }
 
