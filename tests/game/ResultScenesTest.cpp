@@ -71,6 +71,30 @@ TEST(GameOverScene, TheBackKeyAndTheButtonsLeaveForTheMainMenu) {
     EXPECT_EQ(g.m.scenes->activeName(), "MainMenu");
 }
 
+TEST(GameOverScene, ItsButtonsLeadHomeBackIntoPlayAndToTheStorePage) {
+    struct Case {
+        const char* button;
+        const char* record;  // what the run must show after the click
+    } cases[] = {
+        {"Home", "trace scene MainMenu"},
+        {"Next", "trace scene MainMenu"},
+        {"Restart", "trace scene Mission1"},  // "Game Play", loaded behind the loading panel
+        {"RateUs", "trace url market://details?id=com.townguard.game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        tgtest::GameRun run;
+        run.set("Level", 3);
+        run.set("GameOver", std::string("LevelComplete"));  // the rate-us button shows on a win
+        auto r = run.play("GameOver", std::string("at 0.5 click ") + c.button + "\nat 2.0 quit\n");
+        ASSERT_EQ(r.status, 0) << r.all();
+        EXPECT_GT(r.frameOf(c.record), 29) << r.all();
+        if (std::string(c.button) != "RateUs") {
+            EXPECT_EQ(r.frameOf("trace active Canvas/Loading 1"), 30) << r.all();
+        }
+    }
+}
+
 TEST(BubbleFast, PulsesInRealTimeAndStopsWhereItStandsWhenDisabled) {
     GameOverScene g({{"Level", 3}}, "LevelComplete");
     GameObject& next = g.m.object("Canvas/Next");

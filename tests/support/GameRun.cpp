@@ -82,6 +82,7 @@ static std::unique_ptr<tg::PrefStore> openStore(const std::string& path) {
 
 void GameRun::set(const std::string& key, int value) { openStore(prefs_)->setInt(key, value); }
 void GameRun::set(const std::string& key, float value) { openStore(prefs_)->setFloat(key, value); }
+void GameRun::set(const std::string& key, const std::string& value) { openStore(prefs_)->setString(key, value); }
 int GameRun::getInt(const std::string& key, int def) { return openStore(prefs_)->getInt(key, def); }
 float GameRun::getFloat(const std::string& key, float def) { return openStore(prefs_)->getFloat(key, def); }
 

@@ -56,6 +56,7 @@ public:
     GameRun();
     void set(const std::string& key, int value);
     void set(const std::string& key, float value);
+    void set(const std::string& key, const std::string& value);
     int getInt(const std::string& key, int def = 0);
     float getFloat(const std::string& key, float def = 0.0f);
     // Runs the game from `scene` with the script, tracing on, a step of `dt`.
