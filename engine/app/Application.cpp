@@ -4,6 +4,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <thread>
+
 #include "engine/core/Log.h"
 
 extern char** environ;
@@ -32,16 +34,24 @@ void Application::resetQuit() { app().quit = false; }
 void Application::openUrl(const std::string& address) {
     Log::trace("url " + address);
     if (!app().opensUrls) return;
-    // No shell: the address is one argument of the opener, whatever it holds.
+    // No shell: the address is one argument of the opener, whatever it holds. One that starts
+    // with a dash would be read as an option of the opener, so it is not handed over.
+    if (address.empty() || address[0] == '-') {
+        Log::warn("app: not an address to open: \"" + address + "\"");
+        return;
+    }
     pid_t pid = 0;
     const char* argv[] = {"xdg-open", address.c_str(), nullptr};
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
         Log::warn("app: cannot open " + address + ": no xdg-open");
         return;
     }
-    // Reap it in the background so that it leaves no zombie behind.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // The opener may take a while to hand over to the browser; a thread waits for it so that it
+    // leaves no zombie behind and the frame never waits.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
 }
 void Application::setOpensUrls(bool on) { app().opensUrls = on; }
 
