@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneManager.h"
+#include "game/state/GlobalScripts.h"
 #include "game/state/PrefKeys.h"
 
 namespace tg::game {
@@ -32,6 +33,8 @@ void QuickPlay::PlayMission(int mission) {
         set(keys::Level, LastLevel);
     }
     Log::info("QuickPlay: mission " + std::to_string(mission) + ", level " + std::to_string(get(keys::Level)));
+    // The level index is known from here on, for whatever in the mission scene reads it first.
+    GlobalScripts::CurrLevelIndex = get(keys::Level);
     SceneManager::current()->loadScene(mission == 0 ? "Mission1" : "Mission2");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/menus/QuickPlay.h"
+#include "game/state/GlobalScripts.h"
 #include "support/GameRun.h"
 
 using namespace tg::game;
@@ -24,7 +25,9 @@ TEST(QuickPlay, PlaysTheSelectedMissionFromItsHighestUnlockedLevel) {
         EXPECT_EQ(m.scenes->activeName(), c.scene);
         EXPECT_EQ(m.store->getInt("UnlockedMission", -1), c.mission);
         EXPECT_EQ(m.store->getInt("Level", -1), c.level) << c.scene;
+        EXPECT_EQ(GlobalScripts::CurrLevelIndex, c.level) << c.scene;
     }
+    GlobalScripts::CurrLevelIndex = 0;
 }
 
 }  // namespace
