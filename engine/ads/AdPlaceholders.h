@@ -9,8 +9,8 @@
 //   RewardedVideo   full screen, "Rewarded video · placement N", the whole seconds left (rounded
 //                   up) and a Close button that ends it early; it ends by itself at 0
 //
-// The two full-screen panels catch the pointer everywhere, so nothing beneath them can be
-// pressed. Nothing is granted for watching or closing.
+// Each goes over those listed before it. The two full-screen panels catch the pointer everywhere,
+// so nothing beneath them can be pressed. Nothing is granted for watching or closing.
 //
 // It takes its turn with the tweens (step 7 of the frame): after the frame's updates, delayed
 // calls and routines have asked for ads, and before the buttons take their looks and the frame is
