@@ -82,7 +82,10 @@ double LocalAdNetwork::rewardedVideoRemaining() const {
     if (!rewarded_) return 0.0;
     // Clamped both ways: a clock that started again (a new engine) must not stretch the video.
     double left = settings_.rewardedVideoSeconds - (Time::realTime() - rewardedStart_);
-    return std::clamp(left, 0.0, std::max(0.0, settings_.rewardedVideoSeconds));
+    // What a sum of frame steps leaves over (120 steps of 1/60 s fall a hair short of 2 s) is no
+    // time at all: the video ends on the frame its time is up, as the engine's real-time waits do.
+    if (left < 1e-6) return 0.0;
+    return std::min(left, std::max(0.0, settings_.rewardedVideoSeconds));
 }
 
 std::optional<int> LocalAdNetwork::rewardedVideo() const {

@@ -69,6 +69,8 @@ public:
     // (in the running engine's real time) runs out.
     std::optional<int> rewardedVideo() const;
     double rewardedVideoRemaining() const;
+    // The player closed the video before its end; as with one watched to the end, nothing is granted.
+    void closeRewardedVideo() { rewarded_.reset(); }
 
 private:
     // Records and traces the request, then throws when set to fail.

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "engine/ads/AdPlaceholders.h"
 #include "engine/app/Application.h"
 #include "engine/app/Scenario.h"
 #include "engine/audio/AudioSystem.h"
@@ -67,6 +68,7 @@ int runGame(const RunOptions& opt) {
         TweenSystem tweens(engine);
         AudioSystem audio(engine);
         UiSystem ui(engine);
+        AdPlaceholders adPlaceholders(engine);
         SceneManager scenes(engine, std::move(build));
 
         bool requested = opt.scene.empty() ? scenes.loadScene(0) : scenes.loadScene(opt.scene);

@@ -1,4 +1,5 @@
-// Software drawing of the interface for snapshots: alpha-blended rects and stb_truetype text.
+// Software drawing of the interface for snapshots: alpha-blended rects and stb_truetype text, in
+// the interface's drawing order.
 #include "engine/render/UiSnapshot.h"
 
 #include <stb_image_write.h>
@@ -53,6 +54,42 @@ struct Font {
     }
 };
 
+// The code points of UTF-8 text ("·" is two bytes, one glyph); a byte that starts no valid
+// sequence stands for itself, so that stray Latin-1 still shows as something.
+std::vector<int> codepoints(const std::string& text) {
+    std::vector<int> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80           ? 1
+                           : (lead >> 5) == 0x06 ? 2
+                           : (lead >> 4) == 0x0E ? 3
+                           : (lead >> 3) == 0x1E ? 4
+                                                 : 0;
+        int cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+float advanceOf(const Font& f, int cp, float scale) {
+    int advance, lsb;
+    stbtt_GetCodepointHMetrics(&f.info, cp, &advance, &lsb);
+    return static_cast<float>(advance) * scale;
+}
+
 void drawImage(Picture& pic, const Image& image, const UiRect& rect) {
     const Rect r = rect.rectOnScreen();
     const Color c = image.drawColor();
@@ -70,11 +107,7 @@ void drawImage(Picture& pic, const Image& image, const UiRect& rect) {
 std::vector<std::string> wrap(const Font& f, const std::string& text, float scale, float width) {
     auto measure = [&](const std::string& s) {
         float w = 0;
-        for (unsigned char ch : s) {
-            int advance, lsb;
-            stbtt_GetCodepointHMetrics(&f.info, ch, &advance, &lsb);
-            w += static_cast<float>(advance) * scale;
-        }
+        for (int cp : codepoints(s)) w += advanceOf(f, cp, scale);
         return w;
     };
     std::vector<std::string> lines;
@@ -121,25 +154,20 @@ void drawText(Picture& pic, const Font& f, const Text& text, const UiRect& rect)
     float y = row == 0 ? r.min.y : row == 1 ? r.center().y - block / 2 : r.max.y - block;
     const Color c = text.drawColor();
     for (const std::string& line : lines) {
+        const std::vector<int> glyphs = codepoints(line);
         float width = 0;
-        for (unsigned char ch : line) {
-            int advance, lsb;
-            stbtt_GetCodepointHMetrics(&f.info, ch, &advance, &lsb);
-            width += static_cast<float>(advance) * scale;
-        }
+        for (int cp : glyphs) width += advanceOf(f, cp, scale);
         float x = col == 0 ? r.min.x : col == 1 ? r.center().x - width / 2 : r.max.x - width;
         const float baseline = y + static_cast<float>(ascent) * scale;
-        for (unsigned char ch : line) {
+        for (int cp : glyphs) {
             int w, h, xoff, yoff;
-            unsigned char* bitmap = stbtt_GetCodepointBitmap(&f.info, scale, scale, ch, &w, &h, &xoff, &yoff);
+            unsigned char* bitmap = stbtt_GetCodepointBitmap(&f.info, scale, scale, cp, &w, &h, &xoff, &yoff);
             for (int by = 0; by < h; ++by)
                 for (int bx = 0; bx < w; ++bx)
                     pic.blend(static_cast<int>(x) + xoff + bx, static_cast<int>(baseline) + yoff + by, c,
                               bitmap[by * w + bx] / 255.0f);
             stbtt_FreeBitmap(bitmap, nullptr);
-            int advance, lsb;
-            stbtt_GetCodepointHMetrics(&f.info, ch, &advance, &lsb);
-            x += static_cast<float>(advance) * scale;
+            x += advanceOf(f, cp, scale);
         }
         y += lineHeight;
     }
@@ -151,19 +179,13 @@ bool writeUiSnapshot(Engine& engine, const std::string& file, std::string& error
     static const Font font;
     const Vec2 screen = Ui::screenSize();
     Picture pic(static_cast<int>(screen.x), static_cast<int>(screen.y));
-    engine.forEachObject(
-        [&](GameObject& o) {
-            UiRect* rect = o.getComponent<UiRect>();
-            if (!rect) return;
-            Canvas* canvas = rect->canvas();
-            if (!canvas || !canvas->isActiveAndEnabled()) return;
-            for (auto& c : o.components()) {
-                if (!c->alive() || !c->enabled()) continue;
-                if (auto* image = dynamic_cast<Image*>(c.get())) drawImage(pic, *image, *rect);
-                if (auto* text = dynamic_cast<Text*>(c.get())) drawText(pic, font, *text, *rect);
-            }
-        },
-        false);
+    Ui::forEachDrawn(engine, [&](GameObject& o, UiRect& rect) {
+        for (auto& c : o.components()) {
+            if (!c->alive() || !c->enabled()) continue;
+            if (auto* image = dynamic_cast<Image*>(c.get())) drawImage(pic, *image, rect);
+            if (auto* text = dynamic_cast<Text*>(c.get())) drawText(pic, font, *text, rect);
+        }
+    });
     std::vector<unsigned char> bytes(pic.rgb.size());
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(std::lround(std::clamp(pic.rgb[i], 0.0f, 1.0f) * 255.0f));

@@ -9,6 +9,7 @@ namespace tg {
 
 void Canvas::describe(Schema<Canvas>& s) {
     s.field("referenceResolution", &Canvas::referenceResolution);
+    s.field("sortOrder", &Canvas::sortOrder);
     s.validate(&Canvas::validate);
 }
 

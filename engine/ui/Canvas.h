@@ -8,6 +8,11 @@
 // Canvas units have their origin at the lower left with y up, as a designer places things;
 // screen pixels have theirs at the top left with y down, as the window reports the pointer.
 // A canvas covers the whole screen, also when it sits inside another one.
+//
+// Canvases are drawn, and take the pointer, in the order of their sortOrder, lowest first; those
+// of one order go in scene order (kept objects after the scene's own). A canvas inside another
+// goes with the outer one. Scenes leave it at 0; an overlay that must stay over every scene (the
+// local ad network's placeholders) sets it higher.
 #pragma once
 
 #include <string>
@@ -23,6 +28,7 @@ class Canvas : public Component {
     TG_COMPONENT(Canvas)
 public:
     Vec2 referenceResolution{1280.0f, 720.0f};
+    int sortOrder = 0;
 
     // Screen pixels per canvas unit, for the running screen size.
     float scale() const;

@@ -74,37 +74,56 @@ void UiSystem::advance() {
 
 Vec2 Ui::screenSize() { return g_ui ? g_ui->screenSize() : UiSystem::DefaultScreenSize; }
 
-Button* Ui::buttonAt(Vec2 screenPoint) {
-    Engine* engine = Engine::current();
-    if (!engine) return nullptr;
-    // What is drawn last is on top: the last hit in scene order wins. A hit is an interactable
-    // button, or a graphic that catches the pointer (which hands the click to its own button, if
-    // it belongs to one, and otherwise swallows it).
-    Button* top = nullptr;
-    engine->forEachObject(
+void Ui::forEachDrawn(const Engine& engine, const std::function<void(GameObject&, UiRect&)>& fn) {
+    struct Element {
+        int order;
+        GameObject* object;
+        UiRect* rect;
+    };
+    std::vector<Element> elements;
+    engine.forEachObject(
         [&](GameObject& o) {
             UiRect* rect = o.getComponent<UiRect>();
             if (!rect) return;
             Canvas* canvas = rect->canvas();
             if (!canvas || !canvas->isActiveAndEnabled()) return;
-            if (!rect->rectOnScreen().contains(screenPoint)) return;
-            for (Button* b : o.getComponents<Button>())
-                if (b->canPress()) {
-                    top = b;
-                    return;
-                }
-            for (Graphic* g : o.getComponents<Graphic>()) {
-                if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
-                top = nullptr;
-                for (GameObject* up = &o; up; up = up->parent())
-                    if (Button* b = up->getComponent<Button>()) {
-                        if (b->canPress()) top = b;
-                        break;
-                    }
-                return;
-            }
+            // A canvas inside another goes with the outermost one.
+            int order = canvas->sortOrder;
+            for (GameObject* up = canvas->gameObject().parent(); up; up = up->parent())
+                if (Canvas* outer = up->getComponent<Canvas>()) order = outer->sortOrder;
+            elements.push_back({order, &o, rect});
         },
         false);
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](const Element& a, const Element& b) { return a.order < b.order; });
+    for (const Element& e : elements) fn(*e.object, *e.rect);
+}
+
+Button* Ui::buttonAt(Vec2 screenPoint) {
+    // What is drawn last is on top: the last hit in drawing order wins. A hit is an interactable
+    // button, or a graphic that catches the pointer (which hands the click to its own button, if
+    // it belongs to one, and otherwise swallows it).
+    Engine* engine = Engine::current();
+    if (!engine) return nullptr;
+    Button* top = nullptr;
+    forEachDrawn(*engine, [&](GameObject& o, UiRect& rect) {
+        if (!rect.rectOnScreen().contains(screenPoint)) return;
+        for (Button* b : o.getComponents<Button>())
+            if (b->canPress()) {
+                top = b;
+                return;
+            }
+        for (Graphic* g : o.getComponents<Graphic>()) {
+            if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
+            top = nullptr;
+            for (GameObject* up = &o; up; up = up->parent())
+                if (Button* b = up->getComponent<Button>()) {
+                    if (b->canPress()) top = b;
+                    break;
+                }
+            return;
+        }
+    });
     return top;
 }
 

@@ -5,10 +5,11 @@
 // Screen points are in pixels from the screen's top left corner, y down. The button under a point
 // is the topmost active, interactable one whose rect holds it: what comes later in the scene
 // draws over what comes before, so a child is over its parent, a later sibling over an earlier
-// one and a later canvas over an earlier canvas. A button that is not interactable is passed
-// over, as if it were not there.
+// one and a later canvas over an earlier canvas; a canvas of a higher sortOrder is over all of
+// those of a lower one. A button that is not interactable is passed over, as if it were not there.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -17,6 +18,7 @@ namespace tg {
 
 class Button;
 class Graphic;
+class UiRect;
 
 class UiSystem : public EngineSystem {
 public:
@@ -61,6 +63,9 @@ public:
     static Button* buttonAt(Vec2 screenPoint);
     // Presses the button over the point, at once; the button, or nullptr when none is there.
     static Button* click(Vec2 screenPoint);
+    // Every active element (an object with a UiRect) on an active, enabled canvas, bottom first:
+    // the order they are drawn in, and the reverse of the order they take the pointer in.
+    static void forEachDrawn(const Engine& engine, const std::function<void(GameObject&, UiRect&)>& fn);
 };
 
 }  // namespace tg

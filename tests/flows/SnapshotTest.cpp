@@ -1,4 +1,5 @@
-// `snapshot` draws the interface a player would see into a PNG.
+// `snapshot` draws the interface a player would see into a PNG, the ad network's house-ad
+// placeholders over the scene's own.
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
@@ -32,6 +33,29 @@ TEST(Snapshot, DrawsTheMenuAsAPlayerSeesIt) {
     bool letter = false;
     for (int x = 430; x < 850 && !letter; ++x) letter = at(x, 140) == std::array<int, 3>{255, 255, 255};
     EXPECT_TRUE(letter);
+    stbi_image_free(px);
+}
+
+TEST(Snapshot, DrawsTheBannerPlaceholderOverTheScenesInterface) {
+    tgtest::GameRun run;
+    tg::test::TempDir dir;
+    const std::string file = dir.file("banner.png");
+    auto r = run.play("AdsTest", "at 0.1 call adsmanager.ShowBanner 3\nat 0.2 snapshot " + file + "\nat 0.3 quit\n");
+    ASSERT_EQ(r.status, 0) << r.all();
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
+    ASSERT_TRUE(px) << "no picture at " << file;
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = px + (y * w + x) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The strip (640x70 at the bottom centre) is the house ad's cream near its left end, where no
+    // letter stands, over the scene's #222222 backdrop, which still shows just left of it.
+    EXPECT_EQ(at(330, 712), (std::array<int, 3>{0xF5, 0xED, 0xD6}));
+    EXPECT_EQ(at(310, 712), (std::array<int, 3>{0x22, 0x22, 0x22}));
     stbi_image_free(px);
 }
 

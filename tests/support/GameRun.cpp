@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/ads/LocalAdNetwork.h"
 #include "engine/app/EngineComponents.h"
 #include "engine/app/Runner.h"
 #include "engine/audio/ClipList.h"
@@ -97,6 +98,14 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
     opt.trace = true;
     opt.dt = dt;
     opt.contentDir = contentDir();
+    // The network a test installed, or else a fresh local one: each start of the program has a
+    // network of its own, so what an earlier run of this process left showing (a rewarded video
+    // still counting down, say) must not cover this run's screens.
+    tg::AdNetwork* installed = &tg::AdNetwork::current();
+    tg::AdNetwork::setCurrent(nullptr);
+    const bool noneInstalled = &tg::AdNetwork::current() == installed;
+    tg::LocalAdNetwork fresh;
+    tg::AdNetwork::setCurrent(noneInstalled ? &fresh : installed);
     RunResult result;
     tg::Log::setConsole(false);
     {
@@ -104,6 +113,7 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
         result.status = tg::runGame(opt);
         result.records = log.records();
     }
+    tg::AdNetwork::setCurrent(noneInstalled ? nullptr : installed);
     tg::Log::setTracing(false);
     tg::Log::setConsole(true);
     return result;

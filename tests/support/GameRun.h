@@ -59,7 +59,8 @@ public:
     void set(const std::string& key, const std::string& value);
     int getInt(const std::string& key, int def = 0);
     float getFloat(const std::string& key, float def = 0.0f);
-    // Runs the game from `scene` with the script, tracing on, a step of `dt`.
+    // Runs the game from `scene` with the script, tracing on, a step of `dt`. The run talks to the
+    // ad network the test installed or, with none, to a fresh local one of its own.
     RunResult play(const std::string& scene, const std::string& script, double dt = 1.0 / 60.0);
     const std::string& prefsFile() const { return prefs_; }
 
