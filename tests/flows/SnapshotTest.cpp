@@ -59,4 +59,31 @@ TEST(Snapshot, DrawsTheBannerPlaceholderOverTheScenesInterface) {
     stbi_image_free(px);
 }
 
+// A pause at the very peak of a step's fade, when the screen beneath is black: the pause panel
+// and its buttons still show over the fade.
+TEST(Snapshot, APauseDuringAStepFadeShowsThePausePanelOverIt) {
+    tgtest::GameRun run;
+    tg::test::TempDir dir;
+    const std::string file = dir.file("pause.png");
+    auto r = run.play("Mission1", "at 0.5 press UIManager.SkipTutorial\n"
+                                  "at 1.5 click PauseButton\n"  // the fade's peak, a second after play starts
+                                  "at 1.6 press AdPlaceholderControls.closeRewardedVideo\n"
+                                  "at 1.7 snapshot " + file + "\nat 1.8 quit\n");
+    ASSERT_EQ(r.status, 0) << r.all();
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
+    ASSERT_TRUE(px) << "no picture at " << file;
+    ASSERT_EQ(w, 1280);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = px + (y * w + x) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The fade is still up (the HUD's pause button beneath it is black) ...
+    EXPECT_EQ(at(945, 30), (std::array<int, 3>{0, 0, 0}));
+    // ... and the Resume button (240x70 left of and below the centre) is its blue over it.
+    EXPECT_EQ(at(270, 520), (std::array<int, 3>{0x2E, 0x5E, 0x8C}));
+    stbi_image_free(px);
+}
+
 }  // namespace
