@@ -1,6 +1,7 @@
 // A mission scene: loading it (file to first frame) and one headless frame of it during play.
 #include <benchmark/benchmark.h>
 
+#include "engine/ads/AdPlaceholders.h"
 #include "engine/app/EngineComponents.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipList.h"
@@ -24,6 +25,7 @@ struct World {
     tg::TweenSystem tweens{engine};
     tg::AudioSystem audio{engine};
     tg::UiSystem ui{engine};
+    tg::AdPlaceholders adPlaceholders{engine};  // a run has them: the heads-up banner is up
     std::unique_ptr<tg::SceneManager> scenes;
     World() {
         static bool registered = false;
