@@ -175,6 +175,34 @@ TEST(Objectives, ALevelPastTheScenesDataIsLoggedAndStartsNothing) {
     l.m.frames(5);
 }
 
+// The five-line tutorial a scene may start by name: each line after its wait, then play.
+TEST(Objectives, TheFiveLineTutorialTypesEachLineInTurnThenStartsPlay) {
+    Level l(OneKillStep);
+    l.oh.stopRoutine("TutorialForLevels");
+    l.oh.startRoutine("Tutorial");
+    const std::vector<std::string>& lines = l.ui.Message;
+    ASSERT_EQ(lines.size(), 5u);
+    // Line 0 after a second's delay; lines 1 to 4 at 6, 10, 13 and 17 s, each after 0.1 s.
+    struct Check {
+        double at;
+        std::size_t line;
+    } checks[] = {{5.9, 0}, {9.9, 1}, {12.9, 2}, {16.9, 3}, {20.9, 4}};
+    double now = 0;
+    for (const Check& c : checks) {
+        l.m.seconds(c.at - now);
+        now = c.at;
+        EXPECT_EQ(l.ui.TutorialText->text, lines[c.line]) << "at " << c.at << " s";
+        EXPECT_TRUE(l.m.object("Player").getComponent<Rigidbody>()->isKinematic);
+        EXPECT_FALSE(l.oh.started());
+    }
+    l.m.seconds(0.2);  // 21 s: the panel goes and play starts
+    EXPECT_FALSE(l.m.active("Canvas/Tutorial"));
+    EXPECT_FALSE(l.oh.isRoutineRunning("Tutorial"));
+    EXPECT_FALSE(l.m.object("Player").getComponent<Rigidbody>()->isKinematic);
+    l.untilFadeEnds();
+    EXPECT_TRUE(l.oh.started());
+}
+
 TEST(Objectives, APauseFreezesARunningFade) {
     Level l(OneKillStep);
     l.ui.SkipTutorial();
