@@ -1,11 +1,16 @@
 // One run of the game.
 #include "engine/app/Runner.h"
 
+#include <chrono>
 #include <limits>
+#include <thread>
+
+#include <epoxy/gl.h>
 
 #include "engine/ads/AdPlaceholders.h"
 #include "engine/app/Application.h"
 #include "engine/app/Scenario.h"
+#include "engine/app/Window.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipList.h"
 #include "engine/core/Engine.h"
@@ -19,6 +24,62 @@
 #include "engine/ui/UiSystem.h"
 
 namespace tg {
+
+namespace {
+
+// How long a headless run goes on: its --seconds, or its script's end, or a minute at most so
+// that a forgotten run never hangs a machine.
+double headlessLimit(const RunOptions& opt, const Scenario* scenario) {
+    if (opt.seconds) return *opt.seconds;
+    if (opt.frames) return std::numeric_limits<double>::infinity();
+    if (scenario) return scenario->quits() ? std::numeric_limits<double>::infinity() : scenario->lastTime() + 1.0;
+    return DefaultRunSeconds;
+}
+
+// Draws each frame into the window, at the frame's drawing step.
+class WindowDrawing : public EngineSystem {
+public:
+    WindowDrawing(Engine& engine, Window& window) : engine_(engine), window_(window) { engine_.addSystem(this); }
+    ~WindowDrawing() override { engine_.removeSystem(this); }
+    void draw() override {
+        const Vec2 size = window_.drawableSize();
+        glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+        glClearColor(0.16f, 0.17f, 0.19f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+private:
+    Engine& engine_;
+    Window& window_;
+};
+
+// A windowed run: real time between frames (at most a tenth of a second, so that a stall does
+// not leap the game forward), until the window closes, the game quits, or --seconds/--frames.
+void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& ui, const RunOptions& opt) {
+    using Clock = std::chrono::steady_clock;
+    WindowDrawing drawing(engine, window);
+    const double limit = opt.seconds ? *opt.seconds : std::numeric_limits<double>::infinity();
+    long frames = 0;
+    Clock::time_point last = Clock::now();
+    while (!Application::quitRequested()) {
+        if (opt.frames && frames >= *opt.frames) break;
+        if (engine.clock().realTime + 1e-9 >= limit) break;
+        const Clock::time_point start = Clock::now();
+        window.pollEvents(&input, &ui);
+        const double dt = std::min(std::chrono::duration<double>(start - last).count(), 0.1);
+        last = start;
+        engine.frame(dt);
+        window.swap();
+        ++frames;
+        // Keep to the target frame rate where the swap does not wait for the display.
+        if (int fps = Time::targetFrameRate(); fps > 0) {
+            const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            std::this_thread::sleep_until(due);
+        }
+    }
+}
+
+}  // namespace
 
 int runGame(const RunOptions& opt) {
     Application::resetQuit();
@@ -60,6 +121,13 @@ int runGame(const RunOptions& opt) {
 
     Random::seed(opt.seed);
     int status = RunOk;
+    std::unique_ptr<Window> window;
+    if (!opt.headless) {
+        std::string why;
+        window = Window::open("Townguard", UiSystem::DefaultScreenSize, why);
+        if (!window) Log::warn("townguard: " + why + "; running headless");
+    }
+    Application::setOpensUrls(window != nullptr);
     {
         Engine engine;
         std::unique_ptr<ScenarioRunner> runner;
@@ -76,19 +144,17 @@ int runGame(const RunOptions& opt) {
             Log::error("townguard: cannot start: the first scene was refused");
             status = RunFailed;
         } else {
-            double limit = DefaultRunSeconds;
-            if (opt.seconds)
-                limit = *opt.seconds;
-            else if (opt.frames)
-                limit = std::numeric_limits<double>::infinity();
-            else if (scenario)
-                limit = scenario->quits() ? std::numeric_limits<double>::infinity() : scenario->lastTime() + 1.0;
-            long frames = 0;
-            while (!Application::quitRequested()) {
-                if (opt.frames && frames >= *opt.frames) break;
-                if (engine.clock().realTime + 1e-9 >= limit) break;
-                engine.frame(opt.dt);
-                ++frames;
+            if (window) {
+                runWindowed(engine, *window, input, ui, opt);
+            } else {
+                double limit = headlessLimit(opt, scenario ? &*scenario : nullptr);
+                long frames = 0;
+                while (!Application::quitRequested()) {
+                    if (opt.frames && frames >= *opt.frames) break;
+                    if (engine.clock().realTime + 1e-9 >= limit) break;
+                    engine.frame(opt.dt);
+                    ++frames;
+                }
             }
             if (runner && runner->failed()) status = RunScriptFailed;
         }
