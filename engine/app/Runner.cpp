@@ -46,18 +46,31 @@ public:
         glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
         glClearColor(0.16f, 0.17f, 0.19f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const std::string& file : snapshots_) {
+            std::string error;
+            if (window_.writePng(file, error))
+                Log::info("snapshot " + file);
+            else
+                Log::error("snapshot: " + error);
+        }
+        snapshots_.clear();
     }
+    // A scenario's snapshot, taken once this frame is drawn.
+    void snapshot(const std::string& file) { snapshots_.push_back(file); }
 
 private:
     Engine& engine_;
     Window& window_;
+    std::vector<std::string> snapshots_;
 };
 
 // A windowed run: real time between frames (at most a tenth of a second, so that a stall does
 // not leap the game forward), until the window closes, the game quits, or --seconds/--frames.
-void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& ui, const RunOptions& opt) {
+void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& ui, const RunOptions& opt,
+                 ScenarioRunner* scenario) {
     using Clock = std::chrono::steady_clock;
     WindowDrawing drawing(engine, window);
+    if (scenario) scenario->setSnapshotTaker([&drawing](const std::string& file) { drawing.snapshot(file); });
     const double limit = opt.seconds ? *opt.seconds : std::numeric_limits<double>::infinity();
     long frames = 0;
     Clock::time_point last = Clock::now();
@@ -71,12 +84,16 @@ void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& u
         engine.frame(dt);
         window.swap();
         ++frames;
-        // Keep to the target frame rate where the swap does not wait for the display.
-        if (int fps = Time::targetFrameRate(); fps > 0) {
+        // Keep to the target frame rate; where the swap does not wait for the display and the
+        // game sets none, to 60 frames a second rather than spin.
+        int fps = Time::targetFrameRate();
+        if (fps <= 0 && !window.waitsForRefresh()) fps = 60;
+        if (fps > 0) {
             const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
             std::this_thread::sleep_until(due);
         }
     }
+    if (scenario) scenario->setSnapshotTaker(nullptr);
 }
 
 }  // namespace
@@ -145,7 +162,7 @@ int runGame(const RunOptions& opt) {
             status = RunFailed;
         } else {
             if (window) {
-                runWindowed(engine, *window, input, ui, opt);
+                runWindowed(engine, *window, input, ui, opt, runner.get());
             } else {
                 double limit = headlessLimit(opt, scenario ? &*scenario : nullptr);
                 long frames = 0;

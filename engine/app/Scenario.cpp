@@ -169,6 +169,10 @@ bool ScenarioRunner::run(const ScenarioAction& a) {
     if (a.verb == "press") return press(a);
     if (a.verb == "click") return click(a);
     if (a.verb == "snapshot") {
+        if (snapshotTaker_) {
+            snapshotTaker_(a.args[0]);
+            return true;
+        }
         std::string error;
         if (!writeUiSnapshot(engine_, a.args[0], error)) return fail(a, "snapshot: " + error);
         if (!error.empty()) Log::warn("snapshot: " + error);

@@ -12,6 +12,8 @@
 // status 3 and an error record saying why.
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +49,9 @@ public:
     void sampleInput() override;
     bool failed() const { return failed_; }
     bool finished() const { return next_ >= scenario_.actions.size(); }
+    // In a window, `snapshot` takes the picture the window shows: the taker is handed the file
+    // and writes it once the frame is drawn. Without one, the interface is drawn in software.
+    void setSnapshotTaker(std::function<void(const std::string&)> taker) { snapshotTaker_ = std::move(taker); }
 
 private:
     bool run(const ScenarioAction& a);
@@ -60,6 +65,7 @@ private:
     Scenario scenario_;
     std::size_t next_ = 0;
     bool failed_ = false;
+    std::function<void(const std::string&)> snapshotTaker_;
 };
 
 }  // namespace tg

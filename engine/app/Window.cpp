@@ -1,6 +1,10 @@
 #include "engine/app/Window.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <vector>
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
@@ -60,8 +64,8 @@ std::unique_ptr<Window> Window::open(const std::string& title, Vec2 size, std::s
         return nullptr;
     }
     // Wait for the display's refresh where the driver allows it (it may not, under Xvfb).
-    SDL_GL_SetSwapInterval(1);
-    return std::unique_ptr<Window>(new Window(w, context));
+    const bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+    return std::unique_ptr<Window>(new Window(w, context, vsync));
 }
 
 Window::~Window() {
@@ -114,5 +118,28 @@ void Window::pollEvents(InputSystem* input, UiSystem* ui) {
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+bool Window::writePng(const std::string& file, std::string& error) const {
+    const Vec2 size = drawableSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    if (w <= 0 || h <= 0) {
+        error = "the window has no drawing surface";
+        return false;
+    }
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w * h * 3));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows run bottom up; a picture's top down.
+    std::vector<unsigned char> flipped(pixels.size());
+    const std::size_t row = static_cast<std::size_t>(w * 3);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[static_cast<std::size_t>(h - 1 - y) * row], row, &flipped[static_cast<std::size_t>(y) * row]);
+    if (!stbi_write_png(file.c_str(), w, h, 3, flipped.data(), static_cast<int>(row))) {
+        error = "cannot write " + file;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace tg

@@ -32,14 +32,20 @@ public:
     void pollEvents(InputSystem* input, UiSystem* ui);
     // Shows what was drawn this frame.
     void swap();
+    // Whether the swap waits for the display's refresh.
+    bool waitsForRefresh() const { return vsync_; }
     // The drawing surface in pixels.
     Vec2 drawableSize() const;
+    // Writes what has been drawn this frame (before the swap) as a PNG; false, with the reason
+    // in `error`, when it cannot.
+    bool writePng(const std::string& file, std::string& error) const;
 
 private:
-    Window(SDL_Window* window, void* context) : window_(window), context_(context) {}
+    Window(SDL_Window* window, void* context, bool vsync) : window_(window), context_(context), vsync_(vsync) {}
     Vec2 toDrawable(float x, float y) const;
     SDL_Window* window_;
     void* context_;  // the SDL_GLContext
+    bool vsync_;
 };
 
 }  // namespace tg
