@@ -101,6 +101,7 @@ void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& u
 int runGame(const RunOptions& opt) {
     Application::resetQuit();
     Log::setTracing(opt.trace);
+    Log::setFrame(0);  // what is logged before the first frame is frame 0 of this run
     if (!opt.logFile.empty() && !Log::setFile(opt.logFile)) return RunFailed;
 
     std::optional<Scenario> scenario;

@@ -1,5 +1,6 @@
 #include "support/GameRun.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -91,7 +92,10 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
     const std::string scriptFile = dir_.file("script.txt");
     std::ofstream(scriptFile) << script;
     tg::RunOptions opt;
-    opt.headless = true;
+    opt.headless = !inWindow;
+    // A window on SDL's offscreen driver (unless the test chose another): a real GL context, no
+    // display needed.
+    if (inWindow) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     opt.scene = scene;
     opt.prefsFile = prefs_;
     opt.scriptFile = scriptFile;

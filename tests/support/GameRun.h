@@ -59,6 +59,8 @@ public:
     void set(const std::string& key, const std::string& value);
     int getInt(const std::string& key, int def = 0);
     float getFloat(const std::string& key, float def = 0.0f);
+    // Plays in a window (on SDL's offscreen driver) rather than headless: real time, not `dt`.
+    bool inWindow = false;
     // Runs the game from `scene` with the script, tracing on, a step of `dt`. The run talks to the
     // ad network the test installed or, with none, to a fresh local one of its own.
     RunResult play(const std::string& scene, const std::string& script, double dt = 1.0 / 60.0);
