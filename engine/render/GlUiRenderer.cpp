@@ -81,11 +81,11 @@ GlUiRenderer::GlUiRenderer() {
 }
 
 GlUiRenderer::~GlUiRenderer() {
-    if (!ok_) return;
+    // Only what was made: a renderer that found no context makes no GL call here either.
     for (auto& atlas : atlases_) glDeleteTextures(1, &atlas->texture);
-    glDeleteBuffers(1, &vertexBuffer_);
-    glDeleteVertexArrays(1, &vertexArray_);
-    glDeleteProgram(program_);
+    if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+    if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+    if (program_) glDeleteProgram(program_);
 }
 
 void GlUiRenderer::fail(const std::string& message) {
@@ -93,6 +93,12 @@ void GlUiRenderer::fail(const std::string& message) {
         error_ = "render: " + message;
         Log::error(error_);
     }
+}
+
+void GlUiRenderer::reportOnce(bool& reported, const std::string& message) {
+    if (reported) return;
+    reported = true;
+    Log::error("render: " + message);
 }
 
 bool GlUiRenderer::build() {
@@ -306,7 +312,7 @@ void GlUiRenderer::drawImage(const Image& image, const UiRect& rect) {
 void GlUiRenderer::drawText(const Text& text, const UiRect& rect) {
     const TextLayout& font = TextLayout::shared();
     if (!font.ok()) {
-        fail("no font at " + font.fontFile() + ": the interface's text is missing");
+        reportOnce(reportedNoFont_, "no font at " + font.fontFile() + ": the interface's text is missing");
         return;
     }
     if (text.text.empty()) return;
@@ -366,13 +372,10 @@ const GlUiRenderer::AtlasGlyph* GlUiRenderer::glyphIn(Atlas& atlas, const Placed
         atlas.pixels.resize(static_cast<std::size_t>(atlas.width * atlas.height), 0);
     }
     if (g.width + GlyphPadding > atlas.width || atlas.shelfY + g.height > atlas.height) {
-        if (!atlas.reportedFull) {
-            atlas.reportedFull = true;
-            char text[128];
-            std::snprintf(text, sizeof text, "render: the glyph atlas for %g px text is full; some letters are not drawn",
-                          atlas.pixelHeight);
-            Log::error(text);
-        }
+        char text[128];
+        std::snprintf(text, sizeof text, "the glyph atlas for %g px text is full; some letters are not drawn",
+                      atlas.pixelHeight);
+        reportOnce(reportedAtlasFull_, text);
         atlas.glyphs.erase(g.codepoint);
         return nullptr;
     }

@@ -65,7 +65,6 @@ private:
         int dirtyTop = 0, dirtyBottom = 0;  // rows changed since the upload; empty when equal
         std::unordered_map<int, AtlasGlyph> glyphs;
         std::uint64_t lastFrame = 0;
-        bool reportedFull = false;
     };
     struct Run {
         unsigned texture = 0;  // 0: solid colour only, so far
@@ -74,6 +73,8 @@ private:
 
     bool build();
     void fail(const std::string& message);
+    // Faults met while drawing are logged the first time only, not every frame.
+    static void reportOnce(bool& reported, const std::string& message);
     void drawImage(const Image& image, const UiRect& rect);
     void drawText(const Text& text, const UiRect& rect);
     Atlas& atlasFor(float pixelHeight);
@@ -90,6 +91,7 @@ private:
     std::size_t bufferCapacity_ = 0;  // vertices
     int maxTextureSize_ = 0;
     std::uint64_t frame_ = 0;
+    bool reportedNoFont_ = false, reportedAtlasFull_ = false;
 
     std::vector<std::unique_ptr<Atlas>> atlases_;
     std::vector<Vertex> vertices_;

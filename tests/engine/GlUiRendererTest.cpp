@@ -192,8 +192,12 @@ TEST_F(GlUiRendererTest, ScenesOfTheBuildMatchTheirSnapshots) {
         {"MainMenu", 0.2, 430, 100, 850, 180},  // the title
         {"Mission1", 3.0, 150, 420, 1130, 500},  // the briefing's two lines
     };
-    tg::LocalAdNetwork network;
-    tg::AdNetwork::setCurrent(&network);
+    // The house-ad banner shows over the briefing, as in a run.
+    struct Installed {
+        tg::LocalAdNetwork network;
+        Installed() { tg::AdNetwork::setCurrent(&network); }
+        ~Installed() { tg::AdNetwork::setCurrent(nullptr); }
+    } ads;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         tgtest::MissionScene scene(c.scene);
@@ -213,7 +217,6 @@ TEST_F(GlUiRendererTest, ScenesOfTheBuildMatchTheirSnapshots) {
             for (int x = c.x0; x < c.x1 && !ink; ++x) ink = gl.at(x, y)[0] > 200;
         EXPECT_TRUE(ink);
     }
-    tg::AdNetwork::setCurrent(nullptr);
 }
 
 // A small interface of its own: one canvas and what a test puts on it.
