@@ -17,11 +17,11 @@
 namespace {
 
 const char* const Usage = R"(usage:
-  townguard [--headless] [options]          the game (a window arrives in a later build; for now it runs headless)
+  townguard [--headless] [options]          the game in a window (headless with --headless, or where there is no display)
     --scene NAME|FILE   start in this scene of the build, or in a scene file, instead of build scene 0
     --prefs FILE        preference store file (default: $XDG_DATA_HOME/townguard/prefs.sqlite3)
     --seed N            seed of every random draw (default 0)
-    --dt SECONDS        fixed real step of a headless frame (default 1/60)
+    --dt SECONDS        fixed real step of a headless frame (default 1/60; a window runs in real time)
     --seconds T         stop after T seconds of real run time
     --frames N          stop after N frames
     --script FILE       scenario script
@@ -120,8 +120,5 @@ int main(int argc, char** argv) {
             return usage("unknown option " + a);
         }
     }
-    if (!opt.headless)
-        tg::Log::info("townguard: this build has no window yet; running headless");
-    opt.headless = true;
     return tg::runGame(opt);
 }

@@ -20,6 +20,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/GlUiRenderer.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiSystem.h"
 
@@ -39,13 +40,20 @@ double headlessLimit(const RunOptions& opt, const Scenario* scenario) {
 // Draws each frame into the window, at the frame's drawing step.
 class WindowDrawing : public EngineSystem {
 public:
-    WindowDrawing(Engine& engine, Window& window) : engine_(engine), window_(window) { engine_.addSystem(this); }
+    WindowDrawing(Engine& engine, Window& window) : engine_(engine), window_(window) {
+        if (!ui_.ok()) Log::error("render: the interface cannot be drawn: " + ui_.error());
+        engine_.addSystem(this);
+    }
     ~WindowDrawing() override { engine_.removeSystem(this); }
     void draw() override {
         const Vec2 size = window_.drawableSize();
-        glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-        glClearColor(0.16f, 0.17f, 0.19f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (ui_.ok()) {
+            ui_.draw(engine_, size);
+        } else {
+            glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+            glClearColor(0.16f, 0.17f, 0.19f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         for (const std::string& file : snapshots_) {
             std::string error;
             if (window_.writePng(file, error))
@@ -61,6 +69,7 @@ public:
 private:
     Engine& engine_;
     Window& window_;
+    GlUiRenderer ui_;
     std::vector<std::string> snapshots_;
 };
 
