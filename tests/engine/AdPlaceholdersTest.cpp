@@ -4,7 +4,6 @@
 // the scene's buttons from being pressed while the banner covers only itself, they outlive a scene
 // change, and nothing shows while another network is installed.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <array>
 #include <functional>
@@ -21,6 +20,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "support/EngineFixture.h"
+#include "support/Png.h"
 #include "support/TempDir.h"
 
 using namespace tg;
@@ -258,12 +258,9 @@ TEST_F(AdPlaceholdersTest, AFullScreenPlaceholderShieldsTheSceneWhileTheBannerCo
     const std::string file = dir.file("over.png");
     std::string error;
     ASSERT_TRUE(writeUiSnapshot(engine, file, error)) << error;
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
-    ASSERT_TRUE(px);
-    const unsigned char* p = px + (600 * w + 100) * 3;  // a bare spot of the interstitial's page
-    EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{28, 38, 56}));
-    stbi_image_free(px);
+    const tgtest::Png pic(file);
+    ASSERT_TRUE(pic.ok());
+    EXPECT_EQ(pic.at(100, 600), (tgtest::Png::Pixel{28, 38, 56}));  // a bare spot of the interstitial's page
     ads.closeInterstitial();
     frames(1);
     EXPECT_EQ(nameAt(Centre), "Overlay/Late");

@@ -2,9 +2,8 @@
 // placeholders over the scene's own.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
 #include "support/GameRun.h"
+#include "support/Png.h"
 
 namespace {
 
@@ -16,15 +15,11 @@ TEST(Snapshot, DrawsTheMenuAsAPlayerSeesIt) {
     ASSERT_EQ(r.status, 0) << r.all();
     EXPECT_TRUE(r.has("info snapshot " + file));
 
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
-    ASSERT_TRUE(px) << "no picture at " << file;
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 720);
-    auto at = [&](int x, int y) {
-        const unsigned char* p = px + (y * w + x) * 3;
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
+    const tgtest::Png pic(file);
+    ASSERT_TRUE(pic.ok()) << "no picture at " << file;
+    EXPECT_EQ(pic.w, 1280);
+    EXPECT_EQ(pic.h, 720);
+    auto at = [&](int x, int y) { return pic.at(x, y); };
     // The "Mission 1" button (420x80 at 40 above the centre) is the menu's blue, #2E5E8C, near its
     // left edge where no letter stands; the backdrop around it is the menu's #1B2631.
     EXPECT_EQ(at(440, 320 - 30), (std::array<int, 3>{0x2E, 0x5E, 0x8C}));
@@ -33,7 +28,6 @@ TEST(Snapshot, DrawsTheMenuAsAPlayerSeesIt) {
     bool letter = false;
     for (int x = 430; x < 850 && !letter; ++x) letter = at(x, 140) == std::array<int, 3>{255, 255, 255};
     EXPECT_TRUE(letter);
-    stbi_image_free(px);
 }
 
 TEST(Snapshot, DrawsTheBannerPlaceholderOverTheScenesInterface) {
@@ -43,20 +37,15 @@ TEST(Snapshot, DrawsTheBannerPlaceholderOverTheScenesInterface) {
     auto r = run.play("AdsTest", "at 0.1 call adsmanager.ShowBanner 3\nat 0.2 snapshot " + file + "\nat 0.3 quit\n");
     ASSERT_EQ(r.status, 0) << r.all();
 
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
-    ASSERT_TRUE(px) << "no picture at " << file;
-    ASSERT_EQ(w, 1280);
-    ASSERT_EQ(h, 720);
-    auto at = [&](int x, int y) {
-        const unsigned char* p = px + (y * w + x) * 3;
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
+    const tgtest::Png pic(file);
+    ASSERT_TRUE(pic.ok()) << "no picture at " << file;
+    ASSERT_EQ(pic.w, 1280);
+    ASSERT_EQ(pic.h, 720);
+    auto at = [&](int x, int y) { return pic.at(x, y); };
     // The strip (640x70 at the bottom centre) is the house ad's cream near its left end, where no
     // letter stands, over the scene's #222222 backdrop, which still shows just left of it.
     EXPECT_EQ(at(330, 712), (std::array<int, 3>{0xF5, 0xED, 0xD6}));
     EXPECT_EQ(at(310, 712), (std::array<int, 3>{0x22, 0x22, 0x22}));
-    stbi_image_free(px);
 }
 
 // A pause at the very peak of a step's fade, when the screen beneath is black: the pause panel
@@ -71,19 +60,14 @@ TEST(Snapshot, APauseDuringAStepFadeShowsThePausePanelOverIt) {
                                   "at 1.7 snapshot " + file + "\nat 1.8 quit\n");
     ASSERT_EQ(r.status, 0) << r.all();
 
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
-    ASSERT_TRUE(px) << "no picture at " << file;
-    ASSERT_EQ(w, 1280);
-    auto at = [&](int x, int y) {
-        const unsigned char* p = px + (y * w + x) * 3;
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
+    const tgtest::Png pic(file);
+    ASSERT_TRUE(pic.ok()) << "no picture at " << file;
+    ASSERT_EQ(pic.w, 1280);
+    auto at = [&](int x, int y) { return pic.at(x, y); };
     // The fade is still up (the HUD's pause button beneath it is black) ...
     EXPECT_EQ(at(945, 30), (std::array<int, 3>{0, 0, 0}));
     // ... and the Resume button (240x70 left of and below the centre) is its blue over it.
     EXPECT_EQ(at(270, 520), (std::array<int, 3>{0x2E, 0x5E, 0x8C}));
-    stbi_image_free(px);
 }
 
 }  // namespace

@@ -3,30 +3,14 @@
 // offscreen driver, which needs no display but draws for real.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
-#include <array>
 #include <cstdlib>
 
 #include "support/GameRun.h"
+#include "support/Png.h"
 
 namespace {
 
-using Pixel = std::array<int, 3>;
-
-struct Picture {
-    int w = 0, h = 0;
-    unsigned char* px = nullptr;
-    explicit Picture(const std::string& file) {
-        int n = 0;
-        px = stbi_load(file.c_str(), &w, &h, &n, 3);
-    }
-    ~Picture() { stbi_image_free(px); }
-    Pixel at(int x, int y) const {
-        const unsigned char* p = px + (y * w + x) * 3;
-        return {p[0], p[1], p[2]};
-    }
-};
+using Pixel = tgtest::Png::Pixel;
 
 TEST(WindowFlow, TheMenuIsDrawnInTheWindowAsInTheSnapshot) {
     tgtest::GameRun run;
@@ -36,8 +20,8 @@ TEST(WindowFlow, TheMenuIsDrawnInTheWindowAsInTheSnapshot) {
     auto r = run.play("MainMenu", "at 0.2 snapshot " + file + "\nat 0.3 quit\n");
     ASSERT_EQ(r.status, 0) << r.all();
     EXPECT_FALSE(r.has("warn townguard: running headless")) << r.all();
-    Picture pic(file);
-    ASSERT_TRUE(pic.px) << "no picture at " << file << "\n" << r.all();
+    const tgtest::Png pic(file);
+    ASSERT_TRUE(pic.ok()) << "no picture at " << file << "\n" << r.all();
     ASSERT_EQ(pic.w, 1280);
     ASSERT_EQ(pic.h, 720);
     // The same pixels the software snapshot shows: the Mission 1 button's blue, the backdrop,
