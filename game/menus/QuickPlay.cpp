@@ -1,5 +1,7 @@
 #include "game/menus/QuickPlay.h"
 
+#include <algorithm>
+
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneManager.h"
@@ -10,6 +12,7 @@ namespace tg::game {
 
 void QuickPlay::describe(Schema<QuickPlay>& s) {
     s.field("Balance", &QuickPlay::Balance);
+    s.field("MissionLevels", &QuickPlay::MissionLevels);
     s.operation("PlayMission", &QuickPlay::PlayMission);
     s.operation("Quit", &QuickPlay::Quit);
 }
@@ -17,6 +20,14 @@ void QuickPlay::describe(Schema<QuickPlay>& s) {
 void QuickPlay::onStart() {
     Time::setTimeScale(1.0f);
     if (Balance) Balance->text = std::to_string(get(keys::TotalEarning));
+    for (std::size_t m = 0; m < MissionLevels.size() && m < 2; ++m)
+        if (Text* label = MissionLevels[m].get())
+            label->text = "Level " + std::to_string(nextLevel(static_cast<int>(m)) + 1);
+}
+
+int QuickPlay::nextLevel(int mission) {
+    const int unlocked = get(mission == 0 ? keys::M1UnlockedLevel : keys::M2UnlockedLevel);
+    return std::clamp(unlocked, 0, LastLevel);
 }
 
 void QuickPlay::PlayMission(int mission) {

@@ -20,6 +20,8 @@ TEST(QuickPlay, PlaysTheSelectedMissionFromItsHighestUnlockedLevel) {
     for (const Case& c : cases) {
         MissionScene m("MainMenu", {{"M1UnlockedLevel", c.m1}, {"M2UnlockedLevel", c.m2}, {"Level", 0}});
         m.frames(1);
+        // Each button says, counted from 1, the level it goes on from.
+        EXPECT_EQ(m.text("Canvas/Mission" + std::to_string(c.mission + 1) + "Level"), "Level " + std::to_string(c.level + 1));
         m.the<QuickPlay>().PlayMission(c.mission);
         m.frames(1);
         EXPECT_EQ(m.scenes->activeName(), c.scene);
