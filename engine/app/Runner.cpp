@@ -13,6 +13,7 @@
 #include "engine/app/Window.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipList.h"
+#include "engine/audio/MixerAudioBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -161,7 +162,8 @@ int runGame(const RunOptions& opt) {
         if (scenario) runner = std::make_unique<ScenarioRunner>(engine, *scenario);
         InputSystem input(engine);
         TweenSystem tweens(engine);
-        AudioSystem audio(engine);
+        // Sound in a window; a headless run stays silent and repeatable to the bit.
+        AudioSystem audio(engine, window ? std::make_unique<MixerAudioBackend>(contentDir) : nullptr);
         UiSystem ui(engine);
         AdPlaceholders adPlaceholders(engine);
         SceneManager scenes(engine, std::move(build));

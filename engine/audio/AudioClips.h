@@ -11,7 +11,7 @@ namespace tg {
 struct AudioClipInfo {
     std::string name;
     double length = 0.0;  // seconds
-    std::string file;     // the sound file a mixing back end reads; empty for the silent one
+    std::string file;     // the sound file a mixing back end reads, relative to the content folder; may be empty
 };
 
 class AudioClips {
