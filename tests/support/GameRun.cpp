@@ -95,7 +95,10 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
     opt.headless = !inWindow;
     // A window on SDL's offscreen driver (unless the test chose another): a real GL context, no
     // display needed.
-    if (inWindow) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (inWindow) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);  // sound played for real, to no device
+    }
     opt.scene = scene;
     opt.prefsFile = prefs_;
     opt.scriptFile = scriptFile;
