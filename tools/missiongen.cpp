@@ -15,12 +15,12 @@
 // the markers; later steps' enemies are placed in the scene and switched on when their step comes.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "GeneratedFile.h"
 #include "engine/data/BuildList.h"
 #include "engine/data/Value.h"
 
@@ -180,30 +180,12 @@ Value buildMission(const Value& skeleton, const Value& mission, const std::strin
     return scene;
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool check = false;
-    std::string content;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--check")
-            check = true;
-        else if (content.empty() && a.rfind("--", 0) != 0)
-            content = a;
-        else {
-            std::cerr << "usage: townguard-missiongen [--check] [CONTENT_DIR]\n";
-            return 2;
-        }
-    }
-    if (content.empty()) content = tg::defaultContentDir();
+    const auto opt = tools::readGeneratorOptions(argc, argv, "townguard-missiongen");
+    if (!opt) return 2;
+    const std::string& content = opt->content;
     try {
         const std::string tablePath = content + "/missions/levels.json";
         Value table = read(tablePath);
@@ -216,17 +198,7 @@ int main(int argc, char** argv) {
                 throw Failure{tablePath + ": each mission needs scene, enemy and levels"};
             std::string out = content + "/scenes/" + m.find("scene")->asString() + ".json";
             std::string text = buildMission(skeleton, m, tablePath).toJsonPretty(1);
-            if (check) {
-                if (slurp(out) != text) {
-                    std::cerr << out << " differs from what " << tablePath << " makes: run townguard-missiongen\n";
-                    ++differing;
-                }
-                continue;
-            }
-            std::ofstream f(out, std::ios::binary);
-            f << text;
-            if (!f) throw Failure{out + ": cannot write"};
-            std::cout << "wrote " << out << "\n";
+            if (!tools::writeOrCheck(out, text, opt->check, tablePath, "townguard-missiongen")) ++differing;
         }
         return differing ? 1 : 0;
     } catch (const Failure& f) {

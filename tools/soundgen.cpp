@@ -10,14 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/data/BuildList.h"
+#include "GeneratedFile.h"
 
 namespace {
 
@@ -197,51 +193,16 @@ std::string wav(const Samples& s) {
     return out;
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool check = false;
-    std::string content;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--check")
-            check = true;
-        else if (content.empty() && a.rfind("--", 0) != 0)
-            content = a;
-        else {
-            std::cerr << "usage: townguard-soundgen [--check] [CONTENT_DIR]\n";
-            return 2;
-        }
-    }
-    if (content.empty()) content = tg::defaultContentDir();
+    const auto opt = tools::readGeneratorOptions(argc, argv, "townguard-soundgen");
+    if (!opt) return 2;
     int failing = 0;
     for (const Sound& sound : Sounds) {
-        const std::string out = content + "/" + sound.file;
-        const std::string bytes = wav(sound.make());
-        if (check) {
-            if (slurp(out) != bytes) {
-                std::cerr << out << " (" << sound.clip << ") differs from what townguard-soundgen makes: run it\n";
-                ++failing;
-            }
-            continue;
-        }
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(out).parent_path(), ec);
-        std::ofstream f(out, std::ios::binary);
-        f << bytes;
-        if (!f) {
-            std::cerr << "townguard-soundgen: " << out << ": cannot write\n";
-            ++failing;
-            continue;
-        }
-        std::cout << "wrote " << out << " (" << sound.clip << ", " << bytes.size() << " bytes)\n";
+        const std::string out = opt->content + "/" + sound.file;
+        const std::string source = std::string("townguard-soundgen (") + sound.clip + ")";
+        if (!tools::writeOrCheck(out, wav(sound.make()), opt->check, source, "townguard-soundgen")) ++failing;
     }
     return failing ? 1 : 0;
 }

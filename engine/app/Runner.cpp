@@ -22,6 +22,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlUiRenderer.h"
+#include "engine/render/UiSnapshot.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiSystem.h"
 
@@ -52,7 +53,7 @@ public:
             ui_.draw(engine_, size);
         } else {
             glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-            glClearColor(0.16f, 0.17f, 0.19f, 1.0f);
+            glClearColor(UiBackdropColor.r, UiBackdropColor.g, UiBackdropColor.b, UiBackdropColor.a);
             glClear(GL_COLOR_BUFFER_BIT);
         }
         for (const std::string& file : snapshots_) {

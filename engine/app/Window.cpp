@@ -89,7 +89,6 @@ Vec2 Window::toDrawable(float x, float y) const {
 }
 
 void Window::pollEvents(InputSystem* input, UiSystem* ui) {
-    if (ui && ui->screenSize() != drawableSize()) ui->setScreenSize(drawableSize());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -109,11 +108,14 @@ void Window::pollEvents(InputSystem* input, UiSystem* ui) {
                 else
                     ui->pointerUp(toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && ui) ui->setScreenSize(drawableSize());
-                break;
             default: break;
         }
+    }
+    // The interface follows the drawing surface (its first size, and every resize the events
+    // above brought in).
+    if (ui) {
+        const Vec2 size = drawableSize();
+        if (ui->screenSize() != size) ui->setScreenSize(size);
     }
 }
 

@@ -131,6 +131,12 @@ Tween TweenSystem::make(Kind kind, Object* target, float duration) {
     return Tween(*this, id);
 }
 
+Tween TweenSystem::towards(Kind kind, GameObject& o, const Vec3& to, float duration) {
+    Tween t = make(kind, &o, duration);
+    find(t.id())->to = to;
+    return t;
+}
+
 Tween TweenSystem::value(float from, float to, float duration) {
     Tween t = make(Kind::Value, nullptr, duration);
     Entry* e = find(t.id());
@@ -140,21 +146,15 @@ Tween TweenSystem::value(float from, float to, float duration) {
 }
 
 Tween TweenSystem::move(GameObject& o, const Vec3& to, float duration) {
-    Tween t = make(Kind::Move, &o, duration);
-    find(t.id())->to = to;
-    return t;
+    return towards(Kind::Move, o, to, duration);
 }
 
 Tween TweenSystem::moveLocal(GameObject& o, const Vec3& to, float duration) {
-    Tween t = make(Kind::MoveLocal, &o, duration);
-    find(t.id())->to = to;
-    return t;
+    return towards(Kind::MoveLocal, o, to, duration);
 }
 
 Tween TweenSystem::rotateLocal(GameObject& o, const Vec3& eulerTo, float duration) {
-    Tween t = make(Kind::RotateEuler, &o, duration);
-    find(t.id())->to = eulerTo;
-    return t;
+    return towards(Kind::RotateEuler, o, eulerTo, duration);
 }
 
 Tween TweenSystem::rotateLocal(GameObject& o, const Quat& to, float duration) {
@@ -164,9 +164,7 @@ Tween TweenSystem::rotateLocal(GameObject& o, const Quat& to, float duration) {
 }
 
 Tween TweenSystem::scale(GameObject& o, const Vec3& to, float duration) {
-    Tween t = make(Kind::Scale, &o, duration);
-    find(t.id())->to = to;
-    return t;
+    return towards(Kind::Scale, o, to, duration);
 }
 
 Tween TweenSystem::punchScale(GameObject& o, const Vec3& amount, float duration) {

@@ -114,6 +114,8 @@ private:
     struct Entry;
 
     Tween make(Kind kind, Object* target, float duration);
+    // A tween of the object towards `to` (a position, Euler angles or a scale, by kind).
+    Tween towards(Kind kind, GameObject& o, const Vec3& to, float duration);
     Entry* find(TweenId id) const;
     bool step(Entry& e);  // false once the tween is over
     void apply(Entry& e, float progress);
