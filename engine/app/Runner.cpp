@@ -9,6 +9,7 @@
 
 #include "engine/ads/AdPlaceholders.h"
 #include "engine/app/Application.h"
+#include "engine/app/QualitySettings.h"
 #include "engine/app/Scenario.h"
 #include "engine/app/Window.h"
 #include "engine/audio/AudioSystem.h"
@@ -136,6 +137,12 @@ int runGame(const RunOptions& opt) {
     readClipList(contentDir + "/clips.json", errors);
     if (!errors.empty()) {
         for (auto& e : errors) Log::error("audio: " + e);
+        return RunFailed;
+    }
+    QualitySettings::reset();  // a run starts at the build's default level
+    QualitySettings::read(contentDir + "/quality.json", errors);
+    if (!errors.empty()) {
+        for (auto& e : errors) Log::error("quality: " + e);
         return RunFailed;
     }
 
