@@ -21,12 +21,12 @@ const std::string Content = TOWNGUARD_SOURCE_CONTENT;
 
 struct World {
     tg::Engine engine;
-    tg::InputSystem input{engine};
-    tg::TweenSystem tweens{engine};
-    tg::AudioSystem audio{engine};
-    tg::UiSystem ui{engine};
-    tg::AdPlaceholders adPlaceholders{engine};  // a run has them: the heads-up banner is up
-    std::unique_ptr<tg::SceneManager> scenes;
+    tg::InputSystem& input = engine.add<tg::InputSystem>();
+    tg::TweenSystem& tweens = engine.add<tg::TweenSystem>();
+    tg::AudioSystem& audio = engine.add<tg::AudioSystem>();
+    tg::UiSystem& ui = engine.add<tg::UiSystem>();
+    tg::AdPlaceholders& adPlaceholders = engine.add<tg::AdPlaceholders>();  // a run has them: the heads-up banner is up
+    tg::SceneManager* scenes = nullptr;
     World() {
         static bool registered = false;
         if (!registered) {
@@ -37,7 +37,7 @@ struct World {
             tg::readClipList(Content + "/clips.json", errors);
         }
         std::vector<std::string> errors;
-        scenes = std::make_unique<tg::SceneManager>(engine, tg::BuildList::read(Content + "/build.json", errors));
+        scenes = &engine.add<tg::SceneManager>(tg::BuildList::read(Content + "/build.json", errors));
     }
 };
 

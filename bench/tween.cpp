@@ -9,7 +9,7 @@
 static void BM_TweenAdvanceMoves(benchmark::State& state) {
     tg::Log::setConsole(false);
     tg::Engine engine;
-    tg::TweenSystem tweens(engine);
+    tg::TweenSystem& tweens = engine.add<tg::TweenSystem>();
     for (int i = 0; i < state.range(0); ++i) {
         tg::GameObject& o = engine.createObject("Mover");
         tweens.moveLocal(o, tg::Vec3(0, 2, 0), 1.5f).ease(tg::Ease::EaseInOutSine).loop(tg::Loop::PingPong);
@@ -23,7 +23,7 @@ BENCHMARK(BM_TweenAdvanceMoves)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark
 static void BM_TweenMakeAndCancel(benchmark::State& state) {
     tg::Log::setConsole(false);
     tg::Engine engine;
-    tg::TweenSystem tweens(engine);
+    tg::TweenSystem& tweens = engine.add<tg::TweenSystem>();
     tg::GameObject& button = engine.createObject("Button");
     for (auto _ : state) {
         tg::TweenId id = tweens.scale(button, tg::Vec3(0.98f), 0.2f).ease(tg::Ease::EaseInOutSine).realTime();

@@ -52,11 +52,11 @@ void menuFrameWithGl(benchmark::State& state) {
         auto store = tg::PrefStore::inMemory();
         tg::Prefs::use(store.get());
         tg::Engine engine;
-        tg::InputSystem input{engine};
-        tg::TweenSystem tweens{engine};
-        tg::AudioSystem audio{engine};
-        tg::UiSystem ui{engine};
-        tg::SceneManager scenes(engine, tg::BuildList::read(Content + "/build.json", errors));
+        engine.add<tg::InputSystem>();
+        engine.add<tg::TweenSystem>();
+        engine.add<tg::AudioSystem>();
+        engine.add<tg::UiSystem>();
+        tg::SceneManager& scenes = engine.add<tg::SceneManager>(tg::BuildList::read(Content + "/build.json", errors));
         scenes.loadScene("MainMenu");
         for (int i = 0; i < 12; ++i) engine.frame(1.0 / 60);
 

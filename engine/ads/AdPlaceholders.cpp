@@ -82,10 +82,9 @@ void mirror(GameObject& panel, Text& text, std::optional<int> want, std::optiona
 
 }  // namespace
 
-AdPlaceholders::AdPlaceholders(Engine& engine) : engine_(engine) { engine_.addSystem(this); }
+AdPlaceholders::AdPlaceholders(Engine& engine) : engine_(engine) {}
 
 AdPlaceholders::~AdPlaceholders() {
-    engine_.removeSystem(this);
     // An engine that runs on without us must not keep showing what we last mirrored.
     if (GameObject* r = root_.get()) engine_.destroyNow(*r);
 }
@@ -138,7 +137,7 @@ void AdPlaceholders::build() {
     countdown_ = countdownText;
 }
 
-void AdPlaceholders::advance() {
+void AdPlaceholders::run(Phase) {
     Shown want;
     if (auto* network = dynamic_cast<LocalAdNetwork*>(&AdNetwork::current())) {
         want.banner = network->banner();

@@ -12,7 +12,7 @@
 // Each goes over those listed before it. The two full-screen panels catch the pointer everywhere,
 // so nothing beneath them can be pressed. Nothing is granted for watching or closing.
 //
-// It takes its turn with the tweens (step 7 of the frame): after the frame's updates, delayed
+// It takes its turn with the tweens (the Tweens phase): after the frame's updates, delayed
 // calls and routines have asked for ads, and before the buttons take their looks and the frame is
 // drawn. The objects are made the first time something shows and are then switched on and off
 // with the network's state; their texts change only when the placement or the countdown does.
@@ -37,7 +37,8 @@ public:
     AdPlaceholders(const AdPlaceholders&) = delete;
     AdPlaceholders& operator=(const AdPlaceholders&) = delete;
 
-    void advance() override;
+    PhaseSet phases() const override { return Phase::Tweens; }
+    void run(Phase phase) override;
 
     // The placeholders' root object; nullptr until something has first been shown.
     GameObject* root() const { return root_.get(); }

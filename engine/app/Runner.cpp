@@ -43,12 +43,10 @@ double headlessLimit(const RunOptions& opt, const Scenario* scenario) {
 // Draws each frame into the window, at the frame's drawing step.
 class WindowDrawing : public EngineSystem {
 public:
-    WindowDrawing(Engine& engine, Window& window) : engine_(engine), window_(window) {
-        // A renderer that cannot draw has said why in the log; the window then shows the backdrop.
-        engine_.addSystem(this);
-    }
-    ~WindowDrawing() override { engine_.removeSystem(this); }
-    void draw() override {
+    // A renderer that cannot draw has said why in the log; the window then shows the backdrop.
+    WindowDrawing(Engine& engine, Window& window) : engine_(engine), window_(window) {}
+    PhaseSet phases() const override { return Phase::Draw; }
+    void run(Phase) override {
         const Vec2 size = window_.drawableSize();
         if (ui_.ok()) {
             ui_.draw(engine_, size);
@@ -81,7 +79,7 @@ private:
 void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& ui, const RunOptions& opt,
                  ScenarioRunner* scenario) {
     using Clock = std::chrono::steady_clock;
-    WindowDrawing drawing(engine, window);
+    WindowDrawing& drawing = engine.add<WindowDrawing>(window);
     if (scenario) scenario->setSnapshotTaker([&drawing](const std::string& file) { drawing.snapshot(file); });
     const double limit = opt.seconds ? *opt.seconds : std::numeric_limits<double>::infinity();
     long frames = 0;
@@ -166,15 +164,14 @@ int runGame(const RunOptions& opt) {
     Application::setOpensUrls(window != nullptr);
     {
         Engine engine;
-        std::unique_ptr<ScenarioRunner> runner;
-        if (scenario) runner = std::make_unique<ScenarioRunner>(engine, *scenario);
-        InputSystem input(engine);
-        TweenSystem tweens(engine);
+        ScenarioRunner* runner = scenario ? &engine.add<ScenarioRunner>(*scenario) : nullptr;
+        InputSystem& input = engine.add<InputSystem>();
+        engine.add<TweenSystem>();
         // Sound in a window; a headless run stays silent and repeatable to the bit.
-        AudioSystem audio(engine, window ? std::make_unique<MixerAudioBackend>(contentDir) : nullptr);
-        UiSystem ui(engine);
-        AdPlaceholders adPlaceholders(engine);
-        SceneManager scenes(engine, std::move(build));
+        engine.add<AudioSystem>(window ? std::make_unique<MixerAudioBackend>(contentDir) : nullptr);
+        UiSystem& ui = engine.add<UiSystem>();
+        engine.add<AdPlaceholders>();
+        SceneManager& scenes = engine.add<SceneManager>(std::move(build));
 
         bool requested = opt.scene.empty() ? scenes.loadScene(0) : scenes.loadScene(opt.scene);
         if (!requested || !engine.applyPendingSceneChange()) {
@@ -182,7 +179,7 @@ int runGame(const RunOptions& opt) {
             status = RunFailed;
         } else {
             if (window) {
-                runWindowed(engine, *window, input, ui, opt, runner.get());
+                runWindowed(engine, *window, input, ui, opt, runner);
             } else {
                 double limit = headlessLimit(opt, scenario ? &*scenario : nullptr);
                 long frames = 0;

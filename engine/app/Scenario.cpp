@@ -142,17 +142,15 @@ std::optional<Scenario> Scenario::read(const std::string& file, std::string& err
     return parse(ss.str(), file, error);
 }
 
-ScenarioRunner::ScenarioRunner(Engine& engine, Scenario scenario) : engine_(engine), scenario_(std::move(scenario)) {
-    engine_.addSystem(this);
-}
+ScenarioRunner::ScenarioRunner(Engine& engine, Scenario scenario) : engine_(engine), scenario_(std::move(scenario)) {}
 
-ScenarioRunner::~ScenarioRunner() { engine_.removeSystem(this); }
+ScenarioRunner::~ScenarioRunner() = default;
 
-void ScenarioRunner::sampleInput() {
+void ScenarioRunner::run(Phase) {
     const double now = engine_.clock().realTime + 1e-9;
     while (!failed_ && next_ < scenario_.actions.size() && scenario_.actions[next_].at <= now) {
         const ScenarioAction& a = scenario_.actions[next_++];
-        if (!run(a)) {
+        if (!perform(a)) {
             failed_ = true;
             Application::quit();
         }
@@ -164,7 +162,7 @@ bool ScenarioRunner::fail(const ScenarioAction& a, const std::string& why) {
     return false;
 }
 
-bool ScenarioRunner::run(const ScenarioAction& a) {
+bool ScenarioRunner::perform(const ScenarioAction& a) {
     if (a.verb == "call") return call(a);
     if (a.verb == "press") return press(a);
     if (a.verb == "click") return click(a);

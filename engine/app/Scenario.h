@@ -45,8 +45,9 @@ public:
     ScenarioRunner(Engine& engine, Scenario scenario);
     ~ScenarioRunner() override;
 
-    // Due actions run at the frame's input step, before the input is sampled.
-    void sampleInput() override;
+    // Due actions run in the Events phase, before the input is applied.
+    PhaseSet phases() const override { return Phase::Events; }
+    void run(Phase phase) override;
     bool failed() const { return failed_; }
     bool finished() const { return next_ >= scenario_.actions.size(); }
     // In a window, `snapshot` takes the picture the window shows: the taker is handed the file
@@ -54,7 +55,7 @@ public:
     void setSnapshotTaker(std::function<void(const std::string&)> taker) { snapshotTaker_ = std::move(taker); }
 
 private:
-    bool run(const ScenarioAction& a);
+    bool perform(const ScenarioAction& a);
     bool call(const ScenarioAction& a);
     bool press(const ScenarioAction& a);
     bool click(const ScenarioAction& a);

@@ -12,8 +12,6 @@
 namespace tg {
 namespace {
 
-AudioSystem* g_audio = nullptr;
-
 float unitRange(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
 
 VoiceParams clipParams(const AudioSource& s) {
@@ -27,20 +25,18 @@ VoiceParams oneShotParams(const AudioSource& s, float volumeScale) {
 }  // namespace
 
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
-    : engine_(engine), backend_(backend ? std::move(backend) : std::make_unique<SilentAudioBackend>()),
-      previous_(g_audio) {
+    : engine_(engine), backend_(backend ? std::move(backend) : std::make_unique<SilentAudioBackend>()) {
     backend_->setMasterVolume(AudioListener::volume());
-    engine_.addSystem(this);
-    g_audio = this;
 }
 
 AudioSystem::~AudioSystem() {
-    engine_.removeSystem(this);
     for (auto& [k, v] : sources_) stopAll(v);
-    if (g_audio == this) g_audio = previous_;
 }
 
-AudioSystem* AudioSystem::current() { return g_audio; }
+AudioSystem* AudioSystem::current() {
+    Engine* e = Engine::current();
+    return e ? e->get<AudioSystem>() : nullptr;
+}
 
 AudioSystem::Voices* AudioSystem::voicesOf(const AudioSource& source) {
     auto it = sources_.find(key(source.handle()));
@@ -127,7 +123,7 @@ int AudioSystem::oneShotsPlaying(const AudioSource& source) const {
                                           [&](const OneShot& o) { return backend_->active(o.voice); }));
 }
 
-void AudioSystem::draw() {
+void AudioSystem::run(Phase) {
     backend_->setMasterVolume(AudioListener::volume());
     // Hand over what the sources' fields say now; a source gone without its onDestroy (an engine
     // torn down) loses its voices here.

@@ -1,5 +1,5 @@
 // AudioSystem: the engine's sound. It owns a back end (the silent one unless given another) and
-// the voices of every source, and once a frame, at drawing time, hands the sources' current
+// the voices of every source, and once a frame, after drawing, hands the sources' current
 // settings and the listener volume to the back end and moves it on by the frame's real step: sound
 // is never slowed by the time scale. Sources reach it through current().
 #pragma once
@@ -37,7 +37,8 @@ public:
     double time(const AudioSource& source) const;
     int oneShotsPlaying(const AudioSource& source) const;
 
-    void draw() override;
+    PhaseSet phases() const override { return Phase::Audio; }
+    void run(Phase phase) override;
 
 private:
     struct OneShot {
@@ -60,7 +61,6 @@ private:
     Engine& engine_;
     std::unique_ptr<AudioBackend> backend_;
     std::map<std::uint64_t, Voices> sources_;  // by the source's handle
-    AudioSystem* previous_ = nullptr;
 };
 
 }  // namespace tg

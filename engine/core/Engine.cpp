@@ -10,6 +10,12 @@ namespace tg {
 namespace {
 
 Engine* g_current = nullptr;
+// Every engine alive, oldest first: when the running one goes, the newest of the rest takes over,
+// so current() never names a destroyed engine whatever order engines are destroyed in.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
 RoutineEntry* g_resuming = nullptr;  // the routine the scheduler is running right now
 // So that 120 steps of 1/60 s reach 2 s on the 120th frame, and a wait of 0.3f (a float a scene
 // gave) ends on the third step of 0.1 s: a microsecond is far below any frame.
@@ -68,6 +74,24 @@ int Time::targetFrameRate() { return g_current ? g_current->clock().targetFrameR
 void Time::setTargetFrameRate(int fps) {
     if (g_current) g_current->clock().targetFrameRate = fps;
 }
+double Time::fixedDeltaTime() { return g_current ? g_current->clock().fixedStep : Clock::DefaultFixedStep; }
+void Time::setFixedDeltaTime(double seconds) {
+    if (!g_current) return;
+    double step = seconds;
+    if (!(step >= Clock::MinFixedStep && step <= Clock::MaxFixedStep)) {
+        step = !(seconds >= Clock::MinFixedStep) ? Clock::MinFixedStep : Clock::MaxFixedStep;
+        Log::warn("time: a fixed step of " + std::to_string(seconds) + " s is out of range; using " +
+                  std::to_string(step));
+    }
+    g_current->clock().fixedStep = step;
+}
+double Time::fixedTime() { return g_current ? g_current->clock().fixedTime : 0.0; }
+float Time::fixedInterpolation() {
+    if (!g_current) return 0.0f;
+    const Clock& c = g_current->clock();
+    double a = c.fixedAccumulator / c.fixedStep;
+    return static_cast<float>(a < 0.0 ? 0.0 : (a > 1.0 ? 1.0 : a));
+}
 void Time::setTimeScale(float scale) {
     if (!g_current) return;
     if (!(scale >= 0.0f)) scale = 0.0f;
@@ -76,12 +100,27 @@ void Time::setTimeScale(float scale) {
     Log::trace("timescale " + formatScale(scale));
 }
 
+// ---- phases ----
+
+const char* phaseName(Phase phase) {
+    static constexpr const char* Names[] = {"SceneChange", "Start",     "Events",     "Input",     "FixedStep",
+                                            "Contacts",    "Update",    "Routines",   "Tweens",    "Animation",
+                                            "LateUpdate",  "Transforms", "Draw",      "Audio",     "EndOfFrame"};
+    static_assert(std::size(Names) == PhaseCount);
+    int i = static_cast<int>(phase);
+    return i >= 0 && i < PhaseCount ? Names[i] : "?";
+}
+
 // ---- Engine ----
 
-Engine::Engine() : scene_(std::make_unique<Scene>()), previous_(g_current) { g_current = this; }
+Engine::Engine() : scene_(std::make_unique<Scene>()) {
+    liveEngines().push_back(this);
+    g_current = this;
+}
 
 Engine::~Engine() {
-    // Objects first (their routines and calls go with them), then the templates.
+    // Objects first (their routines and calls go with them), then the templates, then the
+    // systems, newest first: a component going away may still tell its system.
     building_ = true;  // no callbacks while tearing down
     for (auto& r : routines_)
         if (r->top) r->top.destroy();
@@ -89,7 +128,16 @@ Engine::~Engine() {
     calls_.clear();
     objects_.clear();
     prototypes_.clear();
-    if (g_current == this) g_current = previous_;
+    for (auto& list : phaseSystems_) list.clear();
+    while (!systems_.empty()) {
+        std::shared_ptr<void> last = std::move(systems_.back().owned);
+        systems_.pop_back();
+        last.reset();
+    }
+    retired_.clear();
+    auto& live = liveEngines();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
 Engine* Engine::current() { return g_current; }
@@ -462,17 +510,53 @@ const std::vector<Component*>& Engine::order() {
 
 template <class F>
 void Engine::eachSystem(F&& f) {
-    // By index: a system's turn may add another (it takes its first turn next frame); systems
-    // leave only when they are destroyed, between frames.
-    const std::size_t n = systems_.size();
-    for (std::size_t i = 0; i < n && i < systems_.size(); ++i) f(*systems_[i]);
+    // By index: a system's hook may add another.
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        if (EngineSystem* sys = systems_[i].system) f(*sys);
 }
 
-void Engine::addSystem(EngineSystem* s) {
-    if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+void Engine::installSystem(SystemSlot slot) {
+    removeSystem(slot.type);
+    if (slot.system) {
+        const PhaseSet phases = slot.system->phases();
+        for (int p = 0; p < PhaseCount; ++p)
+            if (phases.has(static_cast<Phase>(p))) phaseSystems_[p].push_back(slot.system);
+    }
+    systems_.push_back(std::move(slot));
 }
 
-void Engine::removeSystem(EngineSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+void Engine::removeSystem(const void* type) {
+    auto it = std::find_if(systems_.begin(), systems_.end(), [&](const SystemSlot& s) { return s.type == type; });
+    if (it == systems_.end()) return;
+    if (it->system)
+        for (auto& list : phaseSystems_) {
+            // Mid-phase a list is being walked: leave a gap, closed at the end of the frame.
+            if (inFrame_)
+                std::replace(list.begin(), list.end(), it->system, static_cast<EngineSystem*>(nullptr));
+            else
+                list.erase(std::remove(list.begin(), list.end(), it->system), list.end());
+        }
+    std::shared_ptr<void> owned = std::move(it->owned);
+    systems_.erase(it);
+    if (inFrame_)
+        retired_.push_back(std::move(owned));
+    else
+        owned.reset();
+}
+
+void* Engine::findSystem(const void* type) const {
+    for (const SystemSlot& s : systems_)
+        if (s.type == type) return s.object;
+    return nullptr;
+}
+
+void Engine::runSystems(Phase phase) {
+    auto& list = phaseSystems_[static_cast<int>(phase)];
+    // By index: a system added during the phase takes its first turn at once, one taken out
+    // leaves a gap.
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (EngineSystem* s = list[i]) s->run(phase);
+}
 
 void Engine::startPhase() {
     // Most frames nothing new was switched on: skip the walk.
@@ -504,67 +588,40 @@ void Engine::startPhase() {
     }
 }
 
-void Engine::frame(double realDelta) {
-    Engine* outer = g_current;
-    g_current = this;
-
-    if (realDelta < 0) realDelta = 0;
-    clock_.frame += 1;
-    clock_.realDelta = realDelta;
-    clock_.delta = static_cast<float>(realDelta * clock_.timeScale);
-    clock_.time += clock_.delta;
-    clock_.realTime += realDelta;
-    Log::setFrame(clock_.frame);
-
-    // 1. scene change
-    if (pending_) applyPendingSceneChange();
-    inFrame_ = true;
-
-    // 2. start
-    startPhase();
-
-    // 3. fixed steps on scaled time
-    fixedAccumulator_ += clock_.delta;
-    int steps = 0;
-    while (fixedAccumulator_ + TimeEpsilon >= Clock::FixedStep && steps < 8) {
-        fixedAccumulator_ -= Clock::FixedStep;
-        ++steps;
-        eachSystem([&](EngineSystem& s) { s.fixedStep(Clock::FixedStep); });
+void Engine::runFixedSteps() {
+    Clock& c = clock_;
+    c.fixedAccumulator += c.delta;
+    c.fixedStepsThisFrame = 0;
+    auto& steppers = phaseSystems_[static_cast<int>(Phase::FixedStep)];
+    while (c.fixedAccumulator + TimeEpsilon >= c.fixedStep) {
+        if (c.fixedStepsThisFrame == Clock::MaxFixedSteps) {
+            c.fixedAccumulator = 0.0;  // a long stall: drop the backlog rather than spiral
+            break;
+        }
+        c.fixedAccumulator -= c.fixedStep;
+        c.fixedTime += c.fixedStep;
+        c.fixedSteps += 1;
+        c.fixedStepsThisFrame += 1;
+        for (std::size_t i = 0; i < steppers.size(); ++i)
+            if (EngineSystem* s = steppers[i]) s->fixedStep(c.fixedStep);
+        runSystems(Phase::Contacts);
     }
-    if (steps == 8) fixedAccumulator_ = 0.0;  // a long stall: drop the backlog rather than spiral
+    if (c.fixedAccumulator < 0.0) c.fixedAccumulator = 0.0;  // the epsilon's overshoot
+}
 
-    // 4. input
-    eachSystem([&](EngineSystem& s) { s.sampleInput(); });
-
-    // 5. update
-    {
-        order();
-    auto list = order_;
-        for (Component* c : *list)
-            if (c->alive() && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_)
-                guarded(*c, "onUpdate", [&] { c->onUpdate(); });
-    }
-
-    // 6. delayed calls, then routines
-    runDelayedCalls();
-    resumeRoutines();
-
-    // 7. tweens
-    eachSystem([&](EngineSystem& s) { s.advance(); });
-
-    // 8. late update
-    {
-        order();
-    auto list = order_;
-        for (Component* c : *list)
-            if (c->alive() && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_)
+void Engine::updateComponents(bool late) {
+    order();
+    auto list = order_;  // held alive even if a callback changes the structure
+    for (Component* c : *list)
+        if (c->alive() && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) {
+            if (late)
                 guarded(*c, "onLateUpdate", [&] { c->onLateUpdate(); });
-    }
+            else
+                guarded(*c, "onUpdate", [&] { c->onUpdate(); });
+        }
+}
 
-    // 9. drawing
-    eachSystem([&](EngineSystem& s) { s.draw(); });
-
-    // 10. destroyed objects go away
+void Engine::releaseDestroyed() {
     if (!destroyQueue_.empty()) {
         std::vector<std::pair<Handle, double>> due;
         auto keep = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(),
@@ -575,8 +632,57 @@ void Engine::frame(double realDelta) {
             if (auto* o = dynamic_cast<GameObject*>(Object::resolve(h))) destroyNow(*o);
     }
     releaseDead();
+}
+
+void Engine::frame(double realDelta) {
+    Engine* outer = g_current;
+    g_current = this;
+
+    if (!(realDelta >= 0)) realDelta = 0;  // negative or NaN
+    clock_.frame += 1;
+    clock_.realDelta = realDelta;
+    clock_.delta = static_cast<float>(realDelta * clock_.timeScale);
+    clock_.time += clock_.delta;
+    clock_.realTime += realDelta;
+    Log::setFrame(clock_.frame);
+
+    if (pending_) applyPendingSceneChange();
+    inFrame_ = true;
+    runSystems(Phase::SceneChange);
+
+    startPhase();
+    runSystems(Phase::Start);
+
+    runSystems(Phase::Events);
+    runSystems(Phase::Input);
+
+    runFixedSteps();  // FixedStep and Contacts
+
+    updateComponents(false);
+    runSystems(Phase::Update);
+
+    runDelayedCalls();
+    resumeRoutines();
+    runSystems(Phase::Routines);
+
+    runSystems(Phase::Tweens);
+    runSystems(Phase::Animation);
+
+    updateComponents(true);
+    runSystems(Phase::LateUpdate);
+
+    runSystems(Phase::Transforms);
+    runSystems(Phase::Draw);
+    runSystems(Phase::Audio);
+
+    releaseDestroyed();
+    runSystems(Phase::EndOfFrame);
 
     inFrame_ = false;
+    // Systems taken out during the frame go now that no phase list is being walked.
+    for (auto& list : phaseSystems_)
+        list.erase(std::remove(list.begin(), list.end(), static_cast<EngineSystem*>(nullptr)), list.end());
+    retired_.clear();
     g_current = outer ? outer : this;
 }
 

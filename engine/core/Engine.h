@@ -1,17 +1,23 @@
-// Engine: owns the objects of the running scene (and those kept across scenes), runs the frame in
-// the house order, and keeps the delayed calls, routines and scene changes.
+// Engine: owns the objects of the running scene (and those kept across scenes) and its systems,
+// runs the frame in the phases of EngineSystem.h, and keeps the delayed calls, routines and scene
+// changes.
 //
-// One frame:
-//  1. a pending scene change takes effect (every onCreate/onEnable of the new scene before any onStart)
-//  2. onStart for every enabled component that has not started
-//  3. fixed steps (physics at 50 Hz of scaled time), then contacts      -> systems' fixedStep
-//  4. input is sampled                                                   -> systems' sampleInput
-//  5. onUpdate
-//  6. due delayed calls, then resumed routines
-//  7. tweens advance                                                     -> systems' advance
-//  8. onLateUpdate
-//  9. drawing                                                            -> systems' draw
-// 10. objects destroyed during the frame go away
+// One frame, phase by phase (the engine's own work first, then the systems that named the phase):
+//  SceneChange  a pending scene change takes effect (every onCreate/onEnable of the new scene
+//               before any onStart)
+//  Start        onStart for every enabled component that has not started
+//  Events       window events and due scenario actions are handed over
+//  Input        the queued input is applied
+//  FixedStep    zero or more fixed steps of scaled time (Time.h), each followed by Contacts
+//  Update       onUpdate
+//  Routines     due delayed calls, then resumed routines
+//  Tweens       tweens advance
+//  Animation    animation is sampled
+//  LateUpdate   onLateUpdate
+//  Transforms   world transforms are brought up to date for drawing
+//  Draw         drawing
+//  Audio        sound
+//  EndOfFrame   objects destroyed during the frame go away
 #pragma once
 
 #include <any>
@@ -19,26 +25,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "engine/core/EngineSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 
 namespace tg {
-
-// A part of the engine that takes a turn at fixed points of the frame (physics, input, tweens,
-// drawing, the scenario runner). Systems run in the order they were added.
-class EngineSystem {
-public:
-    virtual ~EngineSystem() = default;
-    virtual void fixedStep(double /*dt*/) {}
-    virtual void sampleInput() {}
-    virtual void advance() {}
-    virtual void draw() {}
-    // The scene's objects are about to be destroyed: drop whatever belongs to them.
-    virtual void sceneUnloading() {}
-    virtual void sceneLoaded() {}
-};
 
 class Scene {
 public:
@@ -65,8 +59,22 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine the frame loop is running; Time, Random and the component helpers use it.
+    // The engine the frame loop is running (else the one made last of those alive); Time,
+    // Random, the component helpers and the systems' static facades use it.
     static Engine* current();
+
+    // ---- systems (see EngineSystem.h) ----
+    // Makes a T (given the engine first when it takes one), owned by the engine, and returns it.
+    // `add<Base, Impl>(...)` makes an Impl that `get<Base>()` finds. Adding a type the engine
+    // already has replaces the old one (destroyed at the end of the frame when inside one).
+    template <class T, class Impl = T, class... Args>
+    Impl& add(Args&&... args);
+    // The system of that type, or nullptr.
+    template <class T>
+    T* get() const;
+    // Takes the system of that type out (destroyed at the end of the frame when inside one).
+    template <class T>
+    void remove() { removeSystem(systemKey<T>()); }
 
     // ---- objects ----
     // A new, active object at the scene root (or under `parent`).
@@ -108,8 +116,6 @@ public:
     void frame(double realDelta);
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
-    void addSystem(EngineSystem* system);
-    void removeSystem(EngineSystem* system);
 
     // ---- scenes ----
     Scene& scene() { return *scene_; }
@@ -171,6 +177,25 @@ private:
     const std::vector<Component*>& order();
     template <class F>
     void eachSystem(F&& f);
+    // One address per type, cheaper to compare than type_info.
+    template <class T>
+    static const void* systemKey() {
+        static const char key = 0;
+        return &key;
+    }
+    struct SystemSlot {
+        const void* type;
+        std::shared_ptr<void> owned;  // type-erased owner of the system
+        void* object = nullptr;       // the system as the type it was added as
+        EngineSystem* system = nullptr;  // null for a service that takes no turns
+    };
+    void installSystem(SystemSlot slot);
+    void removeSystem(const void* type);
+    void* findSystem(const void* type) const;
+    void runSystems(Phase phase);
+    void runFixedSteps();
+    void updateComponents(bool late);
+    void releaseDestroyed();
 
     Clock clock_;
     std::unique_ptr<Scene> scene_;
@@ -184,15 +209,15 @@ private:
     std::vector<DelayedCall> dueCalls_;  // taken out of calls_ while this frame's run
     std::uint64_t callSeq_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::vector<EngineSystem*> systems_;
+    std::vector<SystemSlot> systems_;  // in the order they were added
+    std::vector<EngineSystem*> phaseSystems_[PhaseCount];
+    std::vector<std::shared_ptr<void>> retired_;  // systems taken out mid-frame
     std::unique_ptr<PendingScene> pending_;
     bool building_ = false;
     bool inFrame_ = false;  // between steps 2 and 10 of a frame
     bool startPending_ = false;  // something was switched on or enabled since the last start step
-    double fixedAccumulator_ = 0.0;
     std::shared_ptr<std::vector<Component*>> order_;
     bool orderDirty_ = true;
-    Engine* previous_ = nullptr;
 };
 
 // A routine the scheduler owns.
@@ -217,6 +242,26 @@ void Engine::guarded(Component& c, std::string_view what, F&& f) {
     } catch (const std::exception& e) {
         reportFailure(c, what, e.what());
     }
+}
+
+template <class T, class Impl, class... Args>
+Impl& Engine::add(Args&&... args) {
+    static_assert(std::is_base_of_v<T, Impl>, "add<T, Impl>: Impl must be a T");
+    std::shared_ptr<Impl> made;
+    if constexpr (std::is_constructible_v<Impl, Engine&, Args...>)
+        made = std::make_shared<Impl>(*this, std::forward<Args>(args)...);
+    else
+        made = std::make_shared<Impl>(std::forward<Args>(args)...);
+    Impl& ref = *made;
+    SystemSlot slot{systemKey<T>(), made, static_cast<T*>(&ref), nullptr};
+    if constexpr (std::is_base_of_v<EngineSystem, Impl>) slot.system = &ref;
+    installSystem(std::move(slot));
+    return ref;
+}
+
+template <class T>
+T* Engine::get() const {
+    return static_cast<T*>(findSystem(systemKey<T>()));
 }
 
 template <class T>

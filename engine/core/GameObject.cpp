@@ -80,6 +80,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     } else if (engine_ && !prototype_) {
         engine_->addRoot(*this);
     }
+    transform_.parentChanged();
 
     if (worldPositionStays) {
         transform_.setPosition(worldPos);

@@ -60,40 +60,61 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-glm::mat4 Transform::localToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
-    if (Transform* p = parent()) return p->localToWorld() * local;
-    return local;
+void Transform::setLocalPosition(const Vec3& p) {
+    if (p == localPosition_) return;
+    localPosition_ = p;
+    markStale();
 }
 
-Vec3 Transform::position() const {
-    if (Transform* p = parent()) return p->transformPoint(localPosition_);
-    return localPosition_;
+void Transform::setLocalRotation(const Quat& q) {
+    if (q == localRotation_) return;
+    Quat n = glm::normalize(q);
+    if (n == localRotation_) return;
+    localRotation_ = n;
+    markStale();
+}
+
+void Transform::setLocalScale(const Vec3& s) {
+    if (s == localScale_) return;
+    localScale_ = s;
+    markStale();
+}
+
+void Transform::markStale() {
+    if (stale_) return;
+    stale_ = true;
+    for (GameObject* c : owner_->children()) c->transform().markStale();
+}
+
+void Transform::recompute() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    if (const Transform* p = parent()) {
+        const glm::mat4& pw = p->world();  // brings the parent up to date first
+        world_ = pw * local;
+        worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
+        worldScale_ = p->worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    stale_ = false;
+    if (++version_ == 0) version_ = 1;
 }
 
 void Transform::setPosition(const Vec3& pos) {
     if (Transform* p = parent())
-        localPosition_ = p->inverseTransformPoint(pos);
+        setLocalPosition(p->inverseTransformPoint(pos));
     else
-        localPosition_ = pos;
-}
-
-Quat Transform::rotation() const {
-    if (Transform* p = parent()) return glm::normalize(p->rotation() * localRotation_);
-    return localRotation_;
+        setLocalPosition(pos);
 }
 
 void Transform::setRotation(const Quat& q) {
     if (Transform* p = parent())
-        localRotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
+        setLocalRotation(glm::inverse(p->rotation()) * q);
     else
-        localRotation_ = glm::normalize(q);
-}
-
-Vec3 Transform::lossyScale() const {
-    if (Transform* p = parent()) return p->lossyScale() * localScale_;
-    return localScale_;
+        setLocalRotation(q);
 }
 
 void Transform::translate(const Vec3& d, Space space) {
@@ -116,7 +137,7 @@ void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees)
 
 void Transform::lookAt(const Vec3& target, const Vec3& up) { setRotation(lookRotation(target - position(), up)); }
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
+Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(world() * Vec4(p, 1.0f)); }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
 

@@ -1,6 +1,14 @@
 // Transform: an object's local position, rotation and scale under its parent, and the world
 // placement derived from them. Y is up, +Z is forward, +X is right; angles are in degrees.
+//
+// The world placement is cached: a change of the local values marks this transform and every
+// descendant stale, and the next read brings it up to date, so reading an unmoved transform costs
+// no matrix product. version() changes whenever the world placement has changed (this transform
+// or an ancestor moved, or it was put under another parent); systems that mirror transforms
+// (physics, drawing) keep the version they last saw and sync only what moved.
 #pragma once
+
+#include <cstdint>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -31,21 +39,33 @@ public:
     Transform* parent() const;
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p);
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(const Quat& q);
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s);
     Vec3 localEulerAngles() const { return quatToEuler(localRotation_); }
-    void setLocalEulerAngles(const Vec3& e) { localRotation_ = eulerToQuat(e); }
+    void setLocalEulerAngles(const Vec3& e) { setLocalRotation(eulerToQuat(e)); }
 
-    Vec3 position() const;
+    Vec3 position() const { return Vec3(world()[3]); }
     void setPosition(const Vec3& p);
-    Quat rotation() const;
+    Quat rotation() const {
+        refresh();
+        return worldRotation_;
+    }
     void setRotation(const Quat& q);
     Vec3 eulerAngles() const { return quatToEuler(rotation()); }
     void setEulerAngles(const Vec3& e) { setRotation(eulerToQuat(e)); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        refresh();
+        return worldScale_;
+    }
+
+    // Changes whenever the world placement has changed since it was last read; never 0.
+    std::uint32_t version() const {
+        refresh();
+        return version_;
+    }
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -57,18 +77,38 @@ public:
     void rotateAround(const Vec3& point, const Vec3& axis, float degrees);
     void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
 
-    glm::mat4 localToWorld() const;
-    glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+    const glm::mat4& localToWorld() const { return world(); }
+    glm::mat4 worldToLocal() const { return glm::inverse(world()); }
     Vec3 transformPoint(const Vec3& p) const;
     Vec3 inverseTransformPoint(const Vec3& p) const;
     Vec3 transformDirection(const Vec3& d) const { return rotation() * d; }
     Vec3 inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
 
+    // The object was put under another parent (GameObject calls this).
+    void parentChanged() { markStale(); }
+
 private:
+    const glm::mat4& world() const {
+        refresh();
+        return world_;
+    }
+    void refresh() const {
+        if (stale_) recompute();
+    }
+    void recompute() const;
+    // This transform and its whole subtree must be recomputed before their next read. A stale
+    // transform's descendants are all stale already, so the walk stops at one.
+    void markStale();
+
     GameObject* owner_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    mutable glm::mat4 world_{1.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
+    mutable std::uint32_t version_ = 0;
+    mutable bool stale_ = true;
 };
 
 }  // namespace tg

@@ -7,7 +7,6 @@
 
 namespace tg {
 namespace {
-SceneManager* g_manager = nullptr;
 
 bool looksLikeFile(std::string_view s) {
     return s.find('/') != std::string_view::npos ||
@@ -17,18 +16,15 @@ bool looksLikeFile(std::string_view s) {
 
 SceneManager::SceneManager(Engine& engine, BuildList build)
     : engine_(engine), build_(std::move(build)),
-      templates_(engine, build_.contentDir().empty() ? "templates" : build_.contentDir() + "/templates"),
-      previous_(g_manager) {
-    engine_.addSystem(this);
-    g_manager = this;
-}
+      templates_(engine, build_.contentDir().empty() ? "templates" : build_.contentDir() + "/templates") {}
 
 SceneManager::~SceneManager() {
-    engine_.removeSystem(this);
-    if (g_manager == this) g_manager = previous_;
 }
 
-SceneManager* SceneManager::current() { return g_manager; }
+SceneManager* SceneManager::current() {
+    Engine* e = Engine::current();
+    return e ? e->get<SceneManager>() : nullptr;
+}
 
 std::optional<SceneManager::Target> SceneManager::resolve(std::string_view nameOrFile) const {
     int index = build_.indexOf(nameOrFile);
@@ -108,7 +104,7 @@ std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(std::string_view nameOrF
 
 std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(int buildIndex) { return startAsync(resolve(buildIndex)); }
 
-void SceneManager::advance() {
+void SceneManager::run(Phase) {
     // One stage a frame, on the main thread, so that a run stays repeatable frame for frame.
     for (auto it = async_.begin(); it != async_.end();) {
         Pending& p = *it;

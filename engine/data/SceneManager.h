@@ -42,7 +42,9 @@ public:
     const BuildList& build() const { return build_; }
     TemplateLibrary& templates() { return templates_; }
 
-    void advance() override;
+    // Background loads move on a stage a frame, after the components' updates.
+    PhaseSet phases() const override { return Phase::Update; }
+    void run(Phase phase) override;
     void sceneLoaded() override;
 
 private:
@@ -68,7 +70,6 @@ private:
     TemplateLibrary templates_;
     std::vector<Pending> async_;
     std::shared_ptr<SceneLoad> activating_;
-    SceneManager* previous_ = nullptr;
 };
 
 }  // namespace tg

@@ -4,8 +4,6 @@
 namespace tg {
 namespace {
 
-InputSystem* g_input = nullptr;
-
 const char* const KeyNames[] = {
     "None", "Escape", "Return", "Space", "Backspace", "Tab", "Up", "Down", "Left", "Right", "LeftShift",
     "LeftControl", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
@@ -29,25 +27,31 @@ const char* keyName(KeyCode key) {
     return i >= 0 && i < static_cast<int>(KeyCode::Count) ? KeyNames[i] : "None";
 }
 
-bool Input::getKey(KeyCode k) { return g_input && g_input->held(k); }
-bool Input::getKeyDown(KeyCode k) { return g_input && g_input->down(k); }
-bool Input::getKeyUp(KeyCode k) { return g_input && g_input->up(k); }
-
-InputSystem::InputSystem(Engine& engine) : engine_(engine), previous_(g_input) {
-    engine_.addSystem(this);
-    g_input = this;
+bool Input::getKey(KeyCode k) {
+    InputSystem* in = InputSystem::current();
+    return in && in->held(k);
+}
+bool Input::getKeyDown(KeyCode k) {
+    InputSystem* in = InputSystem::current();
+    return in && in->down(k);
+}
+bool Input::getKeyUp(KeyCode k) {
+    InputSystem* in = InputSystem::current();
+    return in && in->up(k);
 }
 
-InputSystem::~InputSystem() {
-    engine_.removeSystem(this);
-    if (g_input == this) g_input = previous_;
-}
+InputSystem::InputSystem(Engine& engine) : engine_(engine) {}
 
-InputSystem* InputSystem::current() { return g_input; }
+InputSystem::~InputSystem() = default;
+
+InputSystem* InputSystem::current() {
+    Engine* e = Engine::current();
+    return e ? e->get<InputSystem>() : nullptr;
+}
 
 void InputSystem::queueKey(KeyCode key, bool down) { queued_.emplace_back(key, down); }
 
-void InputSystem::sampleInput() {
+void InputSystem::run(Phase) {
     for (auto& d : down_) d = false;
     for (auto& u : up_) u = false;
     for (auto [key, isDown] : queued_) {

@@ -39,7 +39,8 @@ public:
     static InputSystem* current();
 
     void queueKey(KeyCode key, bool down);
-    void sampleInput() override;
+    PhaseSet phases() const override { return Phase::Input; }
+    void run(Phase phase) override;
 
     bool held(KeyCode k) const { return held_[static_cast<int>(k)]; }
     bool down(KeyCode k) const { return down_[static_cast<int>(k)]; }
@@ -51,7 +52,6 @@ private:
     bool held_[static_cast<int>(KeyCode::Count)] = {};
     bool down_[static_cast<int>(KeyCode::Count)] = {};
     bool up_[static_cast<int>(KeyCode::Count)] = {};
-    InputSystem* previous_ = nullptr;
 };
 
 }  // namespace tg

@@ -11,7 +11,6 @@
 namespace tg {
 namespace {
 
-TweenSystem* g_tweens = nullptr;
 
 // Shorter legs than this are taken as none: a leg count of t / duration must stay finite.
 constexpr float MinDuration = 1e-6f;
@@ -108,17 +107,14 @@ Tween& Tween::onComplete(std::function<void()> fn) {
 
 // ---- system ----
 
-TweenSystem::TweenSystem(Engine& engine) : engine_(engine), previous_(g_tweens) {
-    engine_.addSystem(this);
-    g_tweens = this;
-}
+TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {}
 
-TweenSystem::~TweenSystem() {
-    engine_.removeSystem(this);
-    if (g_tweens == this) g_tweens = previous_;
-}
+TweenSystem::~TweenSystem() = default;
 
-TweenSystem* TweenSystem::current() { return g_tweens; }
+TweenSystem* TweenSystem::current() {
+    Engine* e = Engine::current();
+    return e ? e->get<TweenSystem>() : nullptr;
+}
 
 Tween TweenSystem::make(Kind kind, Object* target, float duration) {
     auto e = std::make_unique<Entry>();

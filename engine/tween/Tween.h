@@ -105,7 +105,10 @@ public:
     bool isRunning(TweenId id) const;
     std::size_t count() const;
 
-    void advance() override;
+    PhaseSet phases() const override { return Phase::Tweens; }
+    void run(Phase) override { advance(); }
+    // Moves every tween on by the frame's step (the Tweens phase).
+    void advance();
     void sceneUnloading() override;
 
 private:
@@ -125,7 +128,6 @@ private:
     std::vector<std::unique_ptr<Entry>> tweens_;  // in id order; ended ones go after each advance
     std::uint64_t nextId_ = 1;
     bool advancing_ = false;
-    TweenSystem* previous_ = nullptr;
 };
 
 }  // namespace tg

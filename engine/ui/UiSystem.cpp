@@ -11,24 +11,17 @@
 #include "engine/ui/UiRect.h"
 
 namespace tg {
-namespace {
 
-UiSystem* g_ui = nullptr;
-
-}  // namespace
-
-UiSystem::UiSystem(Engine& engine, Vec2 screenSize) : engine_(engine), screen_(DefaultScreenSize), previous_(g_ui) {
+UiSystem::UiSystem(Engine& engine, Vec2 screenSize) : engine_(engine), screen_(DefaultScreenSize) {
     setScreenSize(screenSize);
-    engine_.addSystem(this);
-    g_ui = this;
 }
 
-UiSystem::~UiSystem() {
-    engine_.removeSystem(this);
-    if (g_ui == this) g_ui = previous_;
-}
+UiSystem::~UiSystem() = default;
 
-UiSystem* UiSystem::current() { return g_ui; }
+UiSystem* UiSystem::current() {
+    Engine* e = Engine::current();
+    return e ? e->get<UiSystem>() : nullptr;
+}
 
 void UiSystem::setScreenSize(Vec2 size) {
     if (!(size.x > 0.0f && size.y > 0.0f)) {
@@ -65,14 +58,17 @@ void UiSystem::track(Graphic& graphic) {
         fading_.push_back(graphic.handle());
 }
 
-void UiSystem::advance() {
+void UiSystem::run(Phase) {
     std::erase_if(fading_, [](Handle h) {
         auto* g = dynamic_cast<Graphic*>(Object::resolve(h));
         return !g || !g->advanceFade();
     });
 }
 
-Vec2 Ui::screenSize() { return g_ui ? g_ui->screenSize() : UiSystem::DefaultScreenSize; }
+Vec2 Ui::screenSize() {
+    UiSystem* ui = UiSystem::current();
+    return ui ? ui->screenSize() : UiSystem::DefaultScreenSize;
+}
 
 void Ui::forEachDrawn(const Engine& engine, const std::function<void(GameObject&, UiRect&)>& fn) {
     struct Element {

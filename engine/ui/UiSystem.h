@@ -28,8 +28,10 @@ public:
     ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
-    // The interface of the running game; nullptr when there is none.
+    // The interface of the running engine; nullptr when there is none.
     static UiSystem* current();
+    // Fades advance with the tweens.
+    PhaseSet phases() const override { return Phase::Tweens; }
 
     Vec2 screenSize() const { return screen_; }
     // Kept as it was (with a warning) unless both sides are above 0.
@@ -45,14 +47,13 @@ public:
     void track(Graphic& graphic);
 
     // Fades of graphics that are gone (with their scene, say) are dropped here.
-    void advance() override;
+    void run(Phase phase) override;
 
 private:
     Engine& engine_;
     Vec2 screen_;
     std::vector<Handle> fading_;
     Handle pressed_;
-    UiSystem* previous_ = nullptr;
 };
 
 class Ui {

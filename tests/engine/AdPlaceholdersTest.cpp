@@ -53,9 +53,9 @@ struct OtherNetwork : AdNetwork {
 };
 
 struct AdPlaceholdersTest : tgtest::EngineFixture {
-    UiSystem ui{engine};
+    UiSystem& ui = engine.add<UiSystem>();
     LocalAdNetwork ads;
-    AdPlaceholders placeholders{engine};
+    AdPlaceholders& placeholders = engine.add<AdPlaceholders>();
 
     AdPlaceholdersTest() {
         registerUiComponents();

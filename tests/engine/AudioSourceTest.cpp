@@ -20,7 +20,7 @@ namespace {
 constexpr double Step = 0.125;
 
 struct AudioSourceTest : tgtest::EngineFixture {
-    AudioSystem audio{engine};
+    AudioSystem& audio = engine.add<AudioSystem>();
     SilentAudioBackend& silent = static_cast<SilentAudioBackend&>(audio.backend());
 
     AudioSourceTest() {

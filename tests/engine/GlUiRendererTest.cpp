@@ -201,7 +201,7 @@ TEST_F(GlUiRendererTest, ScenesOfTheBuildMatchTheirSnapshots) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         tgtest::MissionScene scene(c.scene);
-        tg::AdPlaceholders placeholders(scene.engine);
+        scene.engine.add<tg::AdPlaceholders>();
         scene.seconds(c.seconds);
         const Picture gl = drawn(scene.engine);
         const Picture software = snapshotOf(scene.engine);
@@ -222,7 +222,7 @@ TEST_F(GlUiRendererTest, ScenesOfTheBuildMatchTheirSnapshots) {
 // A small interface of its own: one canvas and what a test puts on it.
 struct Board {
     tg::Engine engine;
-    tg::UiSystem ui{engine};
+    tg::UiSystem& ui = engine.add<tg::UiSystem>();
     tg::GameObject* canvas = nullptr;
 
     Board() {

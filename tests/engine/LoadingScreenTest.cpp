@@ -20,8 +20,8 @@ TEST(LoadingScreen, TheBarFollowsTheLoadAndTheOverlayGoesWithTheOldScene) {
     BuildList build = BuildList::read(std::string(TOWNGUARD_TEST_FIXTURES) + "/build.json", errors);
     ASSERT_TRUE(errors.empty());
     Engine engine;
-    UiSystem ui(engine);
-    SceneManager scenes(engine, build);
+    engine.add<UiSystem>();
+    SceneManager& scenes = engine.add<SceneManager>(build);
     ASSERT_TRUE(scenes.loadScene("Empty"));
     engine.frame(1.0 / 60);
 

@@ -27,7 +27,7 @@ struct SceneManagerTest : ::testing::Test {
 
 TEST_F(SceneManagerTest, NamesAliasesNumbersAndFilesAllReachTheirScene) {
     Engine engine;
-    SceneManager scenes(engine, build);
+    SceneManager& scenes = engine.add<SceneManager>(build);
     struct Case {
         std::function<bool()> load;
         std::string name;
@@ -48,7 +48,7 @@ TEST_F(SceneManagerTest, NamesAliasesNumbersAndFilesAllReachTheirScene) {
 
 TEST_F(SceneManagerTest, UnknownTargetsAndFaultyScenesLeaveTheRunningScene) {
     Engine engine;
-    SceneManager scenes(engine, build);
+    SceneManager& scenes = engine.add<SceneManager>(build);
     ASSERT_TRUE(scenes.loadScene("Empty"));
     engine.frame(1.0 / 60);
     LogCapture log;
@@ -66,7 +66,7 @@ TEST_F(SceneManagerTest, UnknownTargetsAndFaultyScenesLeaveTheRunningScene) {
 
 TEST_F(SceneManagerTest, BackgroundLoadReportsProgressAndWaitsForActivation) {
     Engine engine;
-    SceneManager scenes(engine, build);
+    SceneManager& scenes = engine.add<SceneManager>(build);
     ASSERT_TRUE(scenes.loadScene("Empty"));
     engine.frame(1.0 / 60);
 

@@ -37,7 +37,7 @@ struct TweenTest : ::testing::Test {
         for (int i = 0; i < n; ++i) engine.frame(dt);
     }
     Engine engine;
-    TweenSystem tweens{engine};
+    TweenSystem& tweens = engine.add<TweenSystem>();
 };
 
 void expectNear(const Vec3& got, const Vec3& want, float tolerance = 1e-4f) {

@@ -100,7 +100,7 @@ struct UiButtonTest : ::testing::Test {
     }
 
     Engine engine;
-    UiSystem ui{engine};
+    UiSystem& ui = engine.add<UiSystem>();
     TemplateLibrary templates{engine, Fixtures + "/templates"};
 };
 
@@ -303,17 +303,18 @@ TEST_F(UiButtonTest, ABindingThatCannotBeCalledIsAnErrorRecordAndTheRestStillRun
 // ---- scripted presses and clicks ----
 
 struct UiScenarioTest : UiButtonTest {
-    // Runs a script over the fixture until its last action is done.
-    std::unique_ptr<ScenarioRunner> run(const std::string& script, const std::function<void()>& prepare = {}) {
+    // Runs a script over the fixture until its last action is done (a new script replaces the
+    // engine's earlier runner).
+    ScenarioRunner* run(const std::string& script, const std::function<void()>& prepare = {}) {
         loadPanel();
         if (prepare) prepare();
         std::string error;
         std::optional<Scenario> s = Scenario::parse(script, "ui.txt", error);
         EXPECT_TRUE(s) << error;
         if (!s) return nullptr;
-        auto runner = std::make_unique<ScenarioRunner>(engine, *s);
-        for (int i = 0; i < 120 && !runner->finished(); ++i) engine.frame(1.0 / 60);
-        return runner;
+        ScenarioRunner& runner = engine.add<ScenarioRunner>(*s);
+        for (int i = 0; i < 120 && !runner.finished(); ++i) engine.frame(1.0 / 60);
+        return &runner;
     }
 };
 
@@ -400,7 +401,7 @@ TEST(UiBlocking, ABackdropThatCatchesThePointerShieldsWhatIsBeneath) {
     tg::Log::setConsole(false);
     tg::registerUiComponents();
     tg::Engine engine;
-    tg::UiSystem ui(engine);
+    engine.add<tg::UiSystem>();
     tg::GameObject& canvas = engine.createObject("Canvas");
     canvas.addComponent<tg::Canvas>();
     auto element = [&](const char* name, tg::GameObject& parent, tg::Vec2 size) -> tg::GameObject& {

@@ -33,7 +33,7 @@ struct UiFadeTest : ::testing::Test {
     }
 
     Engine engine;
-    UiSystem ui{engine};
+    UiSystem& ui = engine.add<UiSystem>();
     GameObject& hud = engine.createObject("HUD");
 };
 

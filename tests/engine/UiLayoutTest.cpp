@@ -24,7 +24,7 @@ struct UiLayoutTest : ::testing::Test {
     void TearDown() override { Log::setConsole(true); }
 
     Engine engine;
-    UiSystem ui{engine};
+    UiSystem& ui = engine.add<UiSystem>();
 
     GameObject& canvasObject() {
         GameObject& o = engine.createObject("HUD");
@@ -206,7 +206,7 @@ TEST(UiTweens, MovesARectsAnchoredPositionFromWhereItStandsWhenItStarts) {
     tg::Log::setConsole(false);
     tg::registerUiComponents();
     tg::Engine engine;
-    tg::TweenSystem tweens(engine);
+    tg::TweenSystem& tweens = engine.add<tg::TweenSystem>();
     tg::GameObject& o = engine.createObject("Header");
     auto& rect = o.addComponent<tg::UiRect>();
     rect.anchoredPosition = {0, 400};

@@ -137,7 +137,7 @@ MissionScene::MissionScene(const std::string& scene, const std::map<std::string,
     tg::readClipList(contentDir() + "/clips.json", errors);
     tg::BuildList build = tg::BuildList::read(contentDir() + "/build.json", errors);
     if (!errors.empty()) throw std::runtime_error(errors.front());
-    scenes = std::make_unique<tg::SceneManager>(engine, std::move(build));
+    scenes = &engine.add<tg::SceneManager>(std::move(build));
     if (!scenes->loadScene(scene) || !engine.applyPendingSceneChange())
         throw std::runtime_error("cannot load " + scene);
 }

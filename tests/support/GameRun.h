@@ -93,11 +93,11 @@ public:
 
     std::unique_ptr<tg::PrefStore> store;
     tg::Engine engine;
-    tg::InputSystem input{engine};
-    tg::TweenSystem tweens{engine};
-    tg::AudioSystem audio{engine};
-    tg::UiSystem ui{engine};
-    std::unique_ptr<tg::SceneManager> scenes;
+    tg::InputSystem& input = engine.add<tg::InputSystem>();
+    tg::TweenSystem& tweens = engine.add<tg::TweenSystem>();
+    tg::AudioSystem& audio = engine.add<tg::AudioSystem>();
+    tg::UiSystem& ui = engine.add<tg::UiSystem>();
+    tg::SceneManager* scenes = nullptr;
 };
 
 }  // namespace tgtest
