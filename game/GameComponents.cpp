@@ -4,6 +4,13 @@
 #include "engine/data/Schema.h"
 #include "game/ads/TovrelAds.h"
 #include "game/ads/adsmanager.h"
+#include "game/characters/AIController.h"
+#include "game/characters/CharacterHealth.h"
+#include "game/characters/CharacterMotor.h"
+#include "game/characters/Gun.h"
+#include "game/characters/PlayerController.h"
+#include "game/characters/ThirdPersonCamera.h"
+#include "game/characters/WeaponController.h"
 #include "game/menus/QuickPlay.h"
 #include "game/mission/ObjectiveHandler.h"
 #include "game/mission/TimeController.h"
@@ -44,6 +51,13 @@ void registerGameComponents() {
     r.add<TovrelAds>();
     r.add<adsmanager>();
     r.add<QuickPlay>();
+    r.add<CharacterHealth>();
+    r.add<CharacterMotor>();
+    r.add<Gun>();
+    r.add<WeaponController>();
+    r.add<PlayerController>();
+    r.add<ThirdPersonCamera>();
+    r.add<AIController>();
 }
 
 }  // namespace tg::game

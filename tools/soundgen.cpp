@@ -146,6 +146,42 @@ Samples missionTheme() {
     return s;
 }
 
+// A shot: a crack of noise that dies in a few milliseconds over a low thump, 0.3 s.
+Samples gunShot() {
+    Samples s(samplesFor(0.3), 0.0);
+    Noise noise;
+    noise.state = 0x9E3779B9u;
+    double low = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / Rate;
+        // Noise through a one-pole low-pass that closes as the shot dies away.
+        const double k = 0.15 + 0.6 * std::exp(-t / 0.02);
+        low += k * (noise.next() - low);
+        s[i] = 0.8 * low * std::exp(-t / 0.05);
+    }
+    tone(s, 0.0, 70.0, 0.3, 0.5, 0.002, 0.06, false, 0.0);
+    return s;
+}
+
+// A reload: the clip out, a short pause, the clip in and the slide, 0.6 s of clicks.
+Samples gunReload() {
+    Samples s(samplesFor(0.6), 0.0);
+    Noise noise;
+    noise.state = 0x7F4A7C15u;
+    auto click = [&](double at, double gain, double freq) {
+        const int start = samplesFor(at);
+        for (int i = 0; i < samplesFor(0.04) && start + i < static_cast<int>(s.size()); ++i) {
+            const double t = static_cast<double>(i) / Rate;
+            s[static_cast<std::size_t>(start + i)] +=
+                gain * std::exp(-t / 0.006) * (0.6 * noise.next() + 0.4 * std::sin(TwoPi * freq * t));
+        }
+    };
+    click(0.02, 0.5, 1800.0);
+    click(0.30, 0.6, 1400.0);
+    click(0.45, 0.7, 2200.0);
+    return s;
+}
+
 struct Sound {
     const char* clip;
     const char* file;  // under content/
@@ -158,6 +194,8 @@ const Sound Sounds[] = {
     {"LevelFailed", "audio/level_failed.wav", levelFailed},
     {"Briefing", "audio/briefing.wav", briefing},
     {"MissionTheme", "audio/mission_theme.wav", missionTheme},
+    {"GunShot", "audio/gun_shot.wav", gunShot},
+    {"GunReload", "audio/gun_reload.wav", gunReload},
 };
 
 void put16(std::string& out, std::uint16_t v) {

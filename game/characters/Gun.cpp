@@ -1,0 +1,165 @@
+#include "game/characters/Gun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "game/characters/CharacterMotor.h"
+#include "game/characters/GunKinds.h"
+#include "game/characters/HitInfo.h"
+#include "game/characters/PlayerController.h"
+#include "game/characters/Sensing.h"
+#include "game/screens/UIManager.h"
+
+namespace tg::game {
+
+void Gun::describe(Schema<Gun>& s) {
+    s.field("Kind", &Gun::Kind);
+    s.field("Damage", &Gun::Damage);
+    s.field("FireRate", &Gun::FireRate);
+    s.field("Range", &Gun::Range);
+    s.field("ClipSize", &Gun::ClipSize);
+    s.field("Clip", &Gun::Clip);
+    s.field("ReloadTime", &Gun::ReloadTime);
+    s.field("MinSpread", &Gun::MinSpread);
+    s.field("MaxSpread", &Gun::MaxSpread);
+    s.field("SpreadPerShot", &Gun::SpreadPerShot);
+    s.field("SpreadRecovery", &Gun::SpreadRecovery);
+    s.field("AimSpreadFactor", &Gun::AimSpreadFactor);
+    s.field("Recoil", &Gun::Recoil);
+    s.field("Pellets", &Gun::Pellets);
+    s.field("Projectile", &Gun::Projectile);
+    s.field("ProjectileSpeed", &Gun::ProjectileSpeed);
+    s.field("HitLayer", &Gun::HitLayer);
+    s.field("Muzzle", &Gun::Muzzle);
+    s.field("MuzzleFlash", &Gun::MuzzleFlash);
+    s.field("ShotSound", &Gun::ShotSound);
+    s.field("ReloadSound", &Gun::ReloadSound);
+    s.operation("Reload", &Gun::Reload);
+}
+
+void Gun::applyKind() {
+    if (Kind.empty()) return;
+    const GunKind* k = findGunKind(Kind);
+    if (!k) {
+        Log::error("Gun on " + gameObject().path() + ": no gun kind \"" + Kind +
+                   "\" in guns.json; it keeps its own figures");
+        return;
+    }
+    Damage = k->damage;
+    FireRate = k->fireRate;
+    Range = k->range;
+    ClipSize = k->clipSize;
+    ReloadTime = k->reloadTime;
+    MinSpread = k->spreadMin;
+    MaxSpread = k->spreadMax;
+    SpreadPerShot = k->spreadPerShot;
+    SpreadRecovery = k->spreadRecovery;
+    AimSpreadFactor = k->aimFactor;
+    Recoil = k->recoil;
+    Pellets = k->pellets;
+    ProjectileSpeed = k->projectileSpeed;
+}
+
+void Gun::onCreate() {
+    applyKind();
+    if (Clip < 0) Clip = ClipSize;
+    spread_ = MinSpread;
+    if (MuzzleFlash) MuzzleFlash->setActive(false);
+}
+
+void Gun::onUpdate() {
+    const float dt = Time::deltaTime();
+    cooldown_ = std::max(0.0f, cooldown_ - dt);
+    spread_ = std::max(MinSpread, spread_ - SpreadRecovery * dt);
+    if (flashLeft_ > 0.0f) {
+        flashLeft_ -= dt;
+        if (flashLeft_ <= 0.0f && MuzzleFlash) MuzzleFlash->setActive(false);
+    }
+}
+
+CharacterMotor* Gun::owner() const { return gameObject().getComponentInParent<CharacterMotor>(); }
+
+bool Gun::heldByPlayer() const {
+    CharacterMotor* m = owner();
+    return m && m->getComponent<PlayerController>() != nullptr;
+}
+
+Vec3 Gun::muzzlePosition() const { return Muzzle ? Muzzle->transform().position() : transform().position(); }
+
+namespace {
+
+// A direction within `degrees` of `dir`, spread evenly over the cone's disc.
+Vec3 scatter(const Vec3& dir, float degrees) {
+    if (degrees <= 0.0f) return dir;
+    const Vec3 helper = std::abs(dir.y) < 0.95f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
+    const Vec3 u = glm::normalize(glm::cross(dir, helper));
+    const Vec3 v = glm::cross(dir, u);
+    const float r = std::tan(glm::radians(degrees)) * std::sqrt(Random::value());
+    const float a = Random::range(0.0f, 6.2831853f);
+    return glm::normalize(dir + u * (r * std::cos(a)) + v * (r * std::sin(a)));
+}
+
+}  // namespace
+
+bool Gun::fire(const Vec3& target, bool aiming) {
+    if (!ready() || empty()) return false;
+    const Vec3 origin = muzzlePosition();
+    Vec3 aim = target - origin;
+    if (glm::length(aim) < 1e-4f) aim = transform().forward();
+    aim = glm::normalize(aim);
+    const float cone = spread_ * (aiming ? AimSpreadFactor : 1.0f);
+
+    --Clip;
+    ++shotsFired_;
+    cooldown_ = FireRate > 0.0f ? 1.0f / FireRate : 0.0f;
+    spread_ = std::min(MaxSpread, spread_ + SpreadPerShot);
+    if (CharacterMotor* m = owner()) m->addRecoil(Recoil);
+
+    if (Projectile) {
+        GameObject& rocket = engine().spawn(*Projectile, origin, lookRotation(scatter(aim, cone)));
+        rocket.setActive(true);
+        engine().sendMessage(rocket, "Launch", std::any(HitInfo{origin, aim, Damage, owner() ? Ref<GameObject>(owner()->gameObject()) : Ref<GameObject>()}), false);
+    } else {
+        for (int p = 0; p < std::max(1, Pellets); ++p) shootRay(origin, scatter(aim, cone));
+    }
+    if (MuzzleFlash) {
+        MuzzleFlash->setActive(true);
+        flashLeft_ = 0.05f;
+    }
+    playSound(ShotSound);
+    if (heldByPlayer()) showClip();
+    return true;
+}
+
+void Gun::shootRay(const Vec3& origin, const Vec3& dir) {
+    CharacterMotor* m = owner();
+    const GameObject* shooter = m ? &m->gameObject() : &gameObject();
+    SenseHit hit;
+    if (!senseNearest(origin, dir, Range, hit, static_cast<std::uint32_t>(HitLayer), shooter)) return;
+    HitInfo info{hit.point, hit.normal, Damage, Ref<GameObject>(const_cast<GameObject*>(shooter))};
+    engine().sendMessageUpwards(*hit.object, "OnHit", std::any(info), false);
+}
+
+void Gun::reloadStarted() { playSound(ReloadSound); }
+
+void Gun::Reload() {
+    Clip = ClipSize;
+    // Only the soldier's clip is on the heads-up display; an enemy's reload leaves it alone.
+    if (heldByPlayer()) showClip();
+}
+
+void Gun::showClip() const {
+    UIManager* ui = UIManager::instance.get();
+    if (ui && ui->Clip) ui->Clip->text = std::to_string(Clip);
+}
+
+void Gun::playSound(const AudioClip& clip) const {
+    if (clip.empty()) return;
+    if (AudioSource* src = gameObject().getComponentInParent<AudioSource>()) src->playOneShot(clip);
+}
+
+}  // namespace tg::game

@@ -1,0 +1,48 @@
+// ThirdPersonCamera: follows its target (the soldier) over the shoulder. The look axes "MX" and
+// "MY" turn it; it is kept out of walls by a sphere cast, comes closer while the soldier zooms and
+// stands back in cover. It hands the soldier's motor the point under the crosshair to look and
+// fire at, and says whether an enemy is under the crosshair (`GotEnemy`).
+#pragma once
+
+#include "engine/core/Engine.h"
+
+namespace tg::game {
+
+class ThirdPersonCamera : public Component {
+    TG_COMPONENT(ThirdPersonCamera)
+public:
+    int HitLayer = -1;
+    Ref<GameObject> Target;
+    float HorizontalRotateSpeed = 1.0f;
+    float VerticalRotateSpeed = 1.0f;
+    bool RotateWhenUnlocked = true;
+    float Horizontal = 0.0f;  // look yaw, degrees
+    float Vertical = 0.0f;    // look pitch, degrees (down is positive)
+
+    float MinPitch = -60.0f;
+    float MaxPitch = 70.0f;
+    float PivotHeight = 1.6f;
+    float Distance = 3.2f;
+    float ZoomDistance = 1.4f;
+    float CoverViewDistance = 4.2f;
+    Vec3 ShoulderOffset{0.55f, 0.0f, 0.0f};
+    float CollisionRadius = 0.2f;
+    float AimDistance = 100.0f;
+    float FollowSharpness = 12.0f;  // how fast the distance follows zoom and cover, per second
+
+    void onStart() override;
+    void onLateUpdate() override;
+
+    bool gotEnemy() const { return GotEnemy; }
+    Vec3 aimPoint() const { return aimPoint_; }
+
+private:
+    void place();
+
+    bool GotEnemy = false;
+    float distance_ = 3.2f;
+    Vec3 aimPoint_{0.0f};
+    bool placed_ = false;
+};
+
+}  // namespace tg::game
