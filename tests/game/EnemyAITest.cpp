@@ -39,7 +39,7 @@ std::string vec(const Vec3& v) {
 // A soldier (with the player's controls, no guns) and the enemies given, on open ground.
 struct Skirmish {
     Engine engine;
-    InputSystem input{engine};
+    InputSystem& input = engine.add<InputSystem>();
     TemplateLibrary templates{engine, ""};
 
     Skirmish(const Vec3& soldierAt, const std::vector<Enemy>& enemies) {

@@ -23,7 +23,7 @@ constexpr double Dt = 1.0 / 60.0;
 // A soldier with a gun in each of slots 1 to 3.
 struct Soldier {
     Engine engine;
-    InputSystem input{engine};
+    InputSystem& input = engine.add<InputSystem>();
     TemplateLibrary templates{engine, ""};
     CharacterMotor* motor = nullptr;
     PlayerController* controls = nullptr;
