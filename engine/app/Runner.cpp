@@ -81,6 +81,14 @@ void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& u
     using Clock = std::chrono::steady_clock;
     WindowDrawing& drawing = engine.add<WindowDrawing>(window);
     if (scenario) scenario->setSnapshotTaker([&drawing](const std::string& file) { drawing.snapshot(file); });
+    // The window's events come in at the input step, a script's keys, mouse and touches through
+    // the window's own queue, so both take the path a player's do.
+    window.setInterface(&ui);
+    input.addFeed(&window);
+    if (scenario)
+        scenario->setDevice([&window, &input](const InputEvent& e) {
+            if (!window.inject(e)) input.queue(e);
+        });
     const double limit = opt.seconds ? *opt.seconds : std::numeric_limits<double>::infinity();
     long frames = 0;
     Clock::time_point last = Clock::now();
@@ -88,8 +96,7 @@ void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& u
         if (opt.frames && frames >= *opt.frames) break;
         if (engine.clock().realTime + 1e-9 >= limit) break;
         const Clock::time_point start = Clock::now();
-        window.pollEvents(&input, &ui);
-        const double dt = std::min(std::chrono::duration<double>(start - last).count(), 0.1);
+        const double dt = opt.fixedStepInWindow ? opt.dt : std::min(std::chrono::duration<double>(start - last).count(), 0.1);
         last = start;
         engine.frame(dt);
         window.swap();
@@ -98,12 +105,17 @@ void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& u
         // game sets none, to 60 frames a second rather than spin.
         int fps = Time::targetFrameRate();
         if (fps <= 0 && !window.waitsForRefresh()) fps = 60;
-        if (fps > 0) {
-            const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        const double period = opt.fixedStepInWindow ? opt.dt : fps > 0 ? 1.0 / fps : 0.0;
+        if (period > 0) {
+            const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
             std::this_thread::sleep_until(due);
         }
     }
-    if (scenario) scenario->setSnapshotTaker(nullptr);
+    input.removeFeed(&window);
+    if (scenario) {
+        scenario->setSnapshotTaker(nullptr);
+        scenario->setDevice(nullptr);
+    }
 }
 
 }  // namespace
@@ -144,6 +156,16 @@ int runGame(const RunOptions& opt) {
         return RunFailed;
     }
 
+    // The build's bindings, and a player's own over them when the run plays with their progress.
+    std::vector<std::string> warnings;
+    InputBindings bindings =
+        InputBindings::load(contentDir + "/input.json", opt.prefsFile.empty() ? userBindingsPath() : "", errors, warnings);
+    for (auto& w : warnings) Log::warn("input: " + w);
+    if (!errors.empty()) {
+        for (auto& e : errors) Log::error("input: " + e);
+        return RunFailed;
+    }
+
     std::string prefsPath = opt.prefsFile.empty() ? defaultPrefsPath() : opt.prefsFile;
     PrefOpenResult opened = PrefStore::open(prefsPath);
     if (!opened) {
@@ -165,7 +187,7 @@ int runGame(const RunOptions& opt) {
     {
         Engine engine;
         ScenarioRunner* runner = scenario ? &engine.add<ScenarioRunner>(*scenario) : nullptr;
-        InputSystem& input = engine.add<InputSystem>();
+        InputSystem& input = engine.add<InputSystem>(std::move(bindings));
         engine.add<TweenSystem>();
         // Sound in a window; a headless run stays silent and repeatable to the bit.
         engine.add<AudioSystem>(window ? std::make_unique<MixerAudioBackend>(contentDir) : nullptr);

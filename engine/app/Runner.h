@@ -13,6 +13,7 @@ struct RunOptions {
     std::string prefsFile;      // empty: the user's data folder
     std::uint64_t seed = 0;
     double dt = 1.0 / 60.0;     // real step of a headless frame
+    bool fixedStepInWindow = false;  // a window run steps by dt too, paced to it: repeatable
     std::optional<double> seconds;
     std::optional<long> frames;
     std::string scriptFile;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -67,6 +68,47 @@ bool parseInt(const std::string& s, int& out) {
     return true;
 }
 
+// A number a device or a control could give: finite and of a sane size.
+bool inputNumber(const std::string& s, double& out) {
+    return parseNumber(s, out) && std::isfinite(out) && std::fabs(out) <= 1e6;
+}
+
+bool isPhase(const std::string& s) { return s == "down" || s == "up"; }
+
+std::string inputCheck(const std::string& verb, const std::vector<std::string>& args) {
+    double d = 0;
+    if (verb == "control") {
+        if (args.size() != 2 || !isPhase(args[1])) return "control takes a button's name and down or up";
+        return {};
+    }
+    if (verb == "axis") {
+        if (args.size() != 2) return "axis takes an axis's name and a number";
+        if (!inputNumber(args[1], d)) return "axis: \"" + args[1] + "\" is not a number";
+        return {};
+    }
+    if (verb == "mouse") {
+        // A mouse reports whole pixels.
+        int n = 0;
+        auto pixels = [&](const std::string& s) { return parseInt(s, n) && std::abs(n) <= 100000; };
+        if (args.size() == 2 && pixels(args[0]) && pixels(args[1])) return {};
+        if ((args.size() == 2 || args.size() == 4) && mouseButtonFromName(args[0]) && isPhase(args[1])) {
+            if (args.size() == 4 && (!pixels(args[2]) || !pixels(args[3])))
+                return "mouse: the point must be two whole numbers of pixels";
+            return {};
+        }
+        return "mouse takes DX DY (a move in whole pixels), or Left|Right|Middle down|up and an optional X Y";
+    }
+    if (verb == "touch") {
+        int finger = 0;
+        if (args.size() != 4 || !parseInt(args[0], finger) || finger < 0 ||
+            (args[1] != "down" && args[1] != "move" && args[1] != "up") || !inputNumber(args[2], d) ||
+            !inputNumber(args[3], d))
+            return "touch takes a finger's number (0 or more), down|move|up and X Y in screen pixels";
+        return {};
+    }
+    return "?";
+}
+
 std::string verbCheck(const std::string& verb, const std::vector<std::string>& args) {
     if (verb == "call") {
         if (args.empty() || args.size() > 3) return "call takes Type.Operation, optionally after an object's name and before an argument";
@@ -91,9 +133,9 @@ std::string verbCheck(const std::string& verb, const std::vector<std::string>& a
     if (verb == "click") return args.size() == 1 ? std::string() : "click takes one object's name";
     if (verb == "snapshot") return args.size() == 1 ? std::string() : "snapshot takes one PNG file name";
     if (verb == "dump" || verb == "quit") return args.empty() ? std::string() : verb + " takes no arguments";
-    if (verb == "control" || verb == "axis")
-        return verb + " needs the on-screen controls, which this build does not have yet";
-    return "unknown action \"" + verb + "\" (actions: call, press, click, key, dump, snapshot, quit)";
+    if (verb == "control" || verb == "axis" || verb == "mouse" || verb == "touch") return inputCheck(verb, args);
+    return "unknown action \"" + verb +
+           "\" (actions: call, press, click, key, control, axis, mouse, touch, dump, snapshot, quit)";
 }
 
 }  // namespace
@@ -177,12 +219,8 @@ bool ScenarioRunner::perform(const ScenarioAction& a) {
         Log::info("snapshot " + a.args[0]);
         return true;
     }
-    if (a.verb == "key") {
-        InputSystem* input = InputSystem::current();
-        if (!input) return fail(a, "key: this run has no input");
-        input->queueKey(*keyFromName(a.args[0]), a.args[1] == "down");
-        return true;
-    }
+    if (a.verb == "key" || a.verb == "control" || a.verb == "axis" || a.verb == "mouse" || a.verb == "touch")
+        return input(a);
     if (a.verb == "dump") {
         dump();
         return true;
@@ -192,6 +230,43 @@ bool ScenarioRunner::perform(const ScenarioAction& a) {
         return true;
     }
     return fail(a, "unknown action " + a.verb);
+}
+
+bool ScenarioRunner::input(const ScenarioAction& a) {
+    InputSystem* in = InputSystem::current();
+    if (!in) return fail(a, a.verb + ": this run has no input");
+    auto deliver = [&](InputEvent e) {
+        if (device_)
+            device_(e);
+        else
+            in->queue(std::move(e));
+    };
+    auto number = [](const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); };
+    const std::vector<std::string>& w = a.args;
+    if (a.verb == "key") {
+        deliver(KeyEvent{*keyFromName(w[0]), w[1] == "down"});
+    } else if (a.verb == "control") {
+        if (!in->hasButton(w[0])) return fail(a, "control: no button named \"" + w[0] + "\" in the bindings");
+        in->queue(ControlEvent{w[0], w[1] == "down"});
+    } else if (a.verb == "axis") {
+        if (!in->hasAxis(w[0])) return fail(a, "axis: no axis named \"" + w[0] + "\" in the bindings");
+        in->queue(AxisEvent{w[0], number(w[1])});
+    } else if (a.verb == "mouse") {
+        const Vec2 from = mouseAt_.value_or(in->mousePosition());
+        if (auto button = mouseButtonFromName(w[0])) {
+            const Vec2 at = w.size() == 4 ? Vec2(number(w[2]), number(w[3])) : from;
+            mouseAt_ = at;
+            deliver(MouseButtonEvent{*button, w[1] == "down", at});
+        } else {
+            const Vec2 delta(number(w[0]), number(w[1]));
+            mouseAt_ = from + delta;
+            deliver(MouseMotionEvent{from + delta, delta});
+        }
+    } else {
+        const TouchPhase phase = w[1] == "down" ? TouchPhase::Down : w[1] == "move" ? TouchPhase::Move : TouchPhase::Up;
+        deliver(TouchEvent{std::strtoll(w[0].c_str(), nullptr, 10), phase, Vec2(number(w[2]), number(w[3]))});
+    }
+    return true;
 }
 
 bool ScenarioRunner::call(const ScenarioAction& a) {

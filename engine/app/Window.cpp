@@ -4,6 +4,9 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "engine/app/Application.h"
@@ -14,27 +17,57 @@
 namespace tg {
 namespace {
 
+// The desktop's keys the game knows, both ways.
+struct KeyPair {
+    SDL_Keycode sdl;
+    KeyCode key;
+};
+constexpr KeyPair NamedKeys[] = {
+    {SDLK_ESCAPE, KeyCode::Escape},       {SDLK_RETURN, KeyCode::Return},      {SDLK_SPACE, KeyCode::Space},
+    {SDLK_BACKSPACE, KeyCode::Backspace}, {SDLK_TAB, KeyCode::Tab},            {SDLK_UP, KeyCode::Up},
+    {SDLK_DOWN, KeyCode::Down},           {SDLK_LEFT, KeyCode::Left},          {SDLK_RIGHT, KeyCode::Right},
+    {SDLK_LSHIFT, KeyCode::LeftShift},    {SDLK_LCTRL, KeyCode::LeftControl},  {SDLK_LALT, KeyCode::LeftAlt},
+    {SDLK_RSHIFT, KeyCode::RightShift},   {SDLK_RCTRL, KeyCode::RightControl}, {SDLK_RALT, KeyCode::RightAlt},
+};
+
 KeyCode keyOf(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
-    switch (k) {
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK:  // the back key of a phone or a remote
-            return KeyCode::Escape;
-        case SDLK_RETURN: return KeyCode::Return;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_UP: return KeyCode::Up;
-        case SDLK_DOWN: return KeyCode::Down;
-        case SDLK_LEFT: return KeyCode::Left;
-        case SDLK_RIGHT: return KeyCode::Right;
-        case SDLK_LSHIFT: return KeyCode::LeftShift;
-        case SDLK_LCTRL: return KeyCode::LeftControl;
-        default: return KeyCode::None;
+    if (k == SDLK_AC_BACK) return KeyCode::Escape;  // the back key of a phone or a remote
+    for (const KeyPair& p : NamedKeys)
+        if (p.sdl == k) return p.key;
+    return KeyCode::None;
+}
+
+SDL_Keycode sdlKeyOf(KeyCode k) {
+    const int i = static_cast<int>(k);
+    if (k >= KeyCode::A && k <= KeyCode::Z) return SDLK_a + (i - static_cast<int>(KeyCode::A));
+    if (k >= KeyCode::Alpha0 && k <= KeyCode::Alpha9) return SDLK_0 + (i - static_cast<int>(KeyCode::Alpha0));
+    for (const KeyPair& p : NamedKeys)
+        if (p.key == k) return p.sdl;
+    return SDLK_UNKNOWN;
+}
+
+std::optional<MouseButton> mouseButtonOf(Uint8 b) {
+    switch (b) {
+        case SDL_BUTTON_LEFT: return MouseButton::Left;
+        case SDL_BUTTON_RIGHT: return MouseButton::Right;
+        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+        default: return std::nullopt;
     }
 }
+
+Uint8 sdlButtonOf(MouseButton b) {
+    return b == MouseButton::Left ? SDL_BUTTON_LEFT : b == MouseButton::Right ? SDL_BUTTON_RIGHT : SDL_BUTTON_MIDDLE;
+}
+
+// SDL's game controller buttons and axes come in the order of ours.
+static_assert(SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1 == static_cast<int>(PadButton::Count));
+static_assert(SDL_CONTROLLER_AXIS_TRIGGERRIGHT + 1 == static_cast<int>(PadAxis::Count));
+
+// The touch device a script's fingers are put on in a window run.
+constexpr SDL_TouchID ScriptTouch = 1;
 
 }  // namespace
 
@@ -65,10 +98,21 @@ std::unique_ptr<Window> Window::open(const std::string& title, Vec2 size, std::s
     }
     // Wait for the display's refresh where the driver allows it (it may not, under Xvfb).
     const bool vsync = SDL_GL_SetSwapInterval(1) == 0;
-    return std::unique_ptr<Window>(new Window(w, context, vsync));
+    // Touches arrive as touches: the on-screen controls follow each finger, so SDL's copies of
+    // them as mouse events are not wanted (they are passed over below all the same).
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    std::unique_ptr<Window> window(new Window(w, context, vsync));
+    // Pads are welcome but not needed: a desktop without the subsystem plays on.
+    window->pads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!window->pads_) Log::warn(std::string("window: no game pads: ") + SDL_GetError());
+    return window;
 }
 
 Window::~Window() {
+    for (auto& [id, pad] : controllers_) SDL_GameControllerClose(pad);
+    if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (cursorLocked_) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (!cursorVisible_) SDL_ShowCursor(SDL_ENABLE);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -88,7 +132,32 @@ Vec2 Window::toDrawable(float x, float y) const {
     return {x * d.x / static_cast<float>(ww), y * d.y / static_cast<float>(wh)};
 }
 
+Vec2 Window::fromDrawable(Vec2 p) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Vec2 d = drawableSize();
+    if (d.x <= 0 || d.y <= 0) return p;
+    return {p.x * static_cast<float>(ww) / d.x, p.y * static_cast<float>(wh) / d.y};
+}
+
+void Window::applyCursor(const InputSystem& input) {
+    if (input.cursorVisible() != cursorVisible_) {
+        cursorVisible_ = input.cursorVisible();
+        SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
+    }
+    if (input.cursorLocked() != cursorLocked_) {
+        cursorLocked_ = input.cursorLocked();
+        // Relative mode keeps the pointer in the window and reports only its motion.
+        if (SDL_SetRelativeMouseMode(cursorLocked_ ? SDL_TRUE : SDL_FALSE) != 0)
+            Log::warn(std::string("window: the cursor cannot be locked: ") + SDL_GetError());
+    }
+}
+
 void Window::pollEvents(InputSystem* input, UiSystem* ui) {
+    if (input) applyCursor(*input);
+    auto queue = [&](InputEvent e) {
+        if (input) input->queue(std::move(e));
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -96,17 +165,64 @@ void Window::pollEvents(InputSystem* input, UiSystem* ui) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat) break;
-                if (KeyCode k = keyOf(e.key.keysym.sym); k != KeyCode::None && input)
-                    input->queueKey(k, e.type == SDL_KEYDOWN);
+                if (KeyCode k = keyOf(e.key.keysym.sym); k != KeyCode::None) queue(KeyEvent{k, e.type == SDL_KEYDOWN});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                // Touches also arrive as mouse events (SDL's default), so one path serves both.
-                if (e.button.button != SDL_BUTTON_LEFT || !ui) break;
-                if (e.type == SDL_MOUSEBUTTONDOWN)
-                    ui->pointerDown(toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                else
-                    ui->pointerUp(toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                // Touches come as touches below, not as their mouse copies.
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                if (auto b = mouseButtonOf(e.button.button))
+                    queue(MouseButtonEvent{*b, e.type == SDL_MOUSEBUTTONDOWN,
+                                           toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                queue(MouseMotionEvent{toDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                                       toDrawable(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel))});
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                queue(MouseWheelEvent{Vec2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)) * flip});
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse's copy of itself
+                const Vec2 d = drawableSize();
+                const TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Down
+                                         : e.type == SDL_FINGERUP ? TouchPhase::Up
+                                                                  : TouchPhase::Move;
+                queue(TouchEvent{static_cast<PointerId>(e.tfinger.fingerId), phase, Vec2(e.tfinger.x * d.x, e.tfinger.y * d.y)});
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    if (controllers_.count(id))
+                        SDL_GameControllerClose(pad);
+                    else
+                        controllers_[id] = pad;
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
+                    SDL_GameControllerClose(it->second);
+                    controllers_.erase(it);
+                }
+                queue(PadRemovedEvent{e.cdevice.which});
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (e.cbutton.button < static_cast<int>(PadButton::Count))
+                    queue(PadButtonEvent{e.cbutton.which, static_cast<PadButton>(e.cbutton.button),
+                                         e.type == SDL_CONTROLLERBUTTONDOWN});
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (e.caxis.axis < static_cast<int>(PadAxis::Count))
+                    queue(PadAxisEvent{e.caxis.which, static_cast<PadAxis>(e.caxis.axis),
+                                       std::max(-1.0f, static_cast<float>(e.caxis.value) / 32767.0f)});
                 break;
             default: break;
         }
@@ -117,6 +233,52 @@ void Window::pollEvents(InputSystem* input, UiSystem* ui) {
         const Vec2 size = drawableSize();
         if (ui->screenSize() != size) ui->setScreenSize(size);
     }
+}
+
+bool Window::inject(const InputEvent& event) {
+    SDL_Event e{};
+    const Uint32 windowId = SDL_GetWindowID(window_);
+    if (auto* k = std::get_if<KeyEvent>(&event)) {
+        e.type = k->down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = windowId;
+        e.key.state = k->down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sdlKeyOf(k->key);
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    } else if (auto* b = std::get_if<MouseButtonEvent>(&event)) {
+        const Vec2 at = fromDrawable(b->at);
+        e.type = b->down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = windowId;
+        e.button.button = sdlButtonOf(b->button);
+        e.button.state = b->down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(std::lround(at.x));
+        e.button.y = static_cast<Sint32>(std::lround(at.y));
+    } else if (auto* m = std::get_if<MouseMotionEvent>(&event)) {
+        const Vec2 at = fromDrawable(m->at), by = fromDrawable(m->delta);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = windowId;
+        e.motion.x = static_cast<Sint32>(std::lround(at.x));
+        e.motion.y = static_cast<Sint32>(std::lround(at.y));
+        e.motion.xrel = static_cast<Sint32>(std::lround(by.x));
+        e.motion.yrel = static_cast<Sint32>(std::lround(by.y));
+    } else if (auto* t = std::get_if<TouchEvent>(&event)) {
+        const Vec2 d = drawableSize();
+        if (d.x <= 0 || d.y <= 0) return false;
+        e.type = t->phase == TouchPhase::Down ? SDL_FINGERDOWN : t->phase == TouchPhase::Up ? SDL_FINGERUP : SDL_FINGERMOTION;
+        e.tfinger.touchId = ScriptTouch;
+        e.tfinger.fingerId = static_cast<SDL_FingerID>(t->finger);
+        e.tfinger.x = t->at.x / d.x;
+        e.tfinger.y = t->at.y / d.y;
+        e.tfinger.pressure = 1.0f;
+        e.tfinger.windowID = windowId;
+    } else {
+        return false;
+    }
+    if (SDL_PushEvent(&e) != 1) {
+        Log::warn(std::string("window: an event could not be queued: ") + SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }

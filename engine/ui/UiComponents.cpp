@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/OnScreenControls.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 
@@ -17,6 +18,7 @@ void registerUiComponents() {
     r.add<Text>();
     r.add<Image>();
     r.add<Button>();
+    r.add<OnScreenControls>();
 }
 
 }  // namespace tg

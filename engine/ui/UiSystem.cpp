@@ -95,32 +95,38 @@ void Ui::forEachDrawn(const Engine& engine, const std::function<void(GameObject&
     for (const Element& e : elements) fn(*e.object, *e.rect);
 }
 
-Button* Ui::buttonAt(Vec2 screenPoint) {
+GameObject* Ui::pointerTargetAt(Vec2 screenPoint) {
     // What is drawn last is on top: the last hit in drawing order wins. A hit is an interactable
-    // button, or a graphic that catches the pointer (which hands the click to its own button, if
-    // it belongs to one, and otherwise swallows it).
+    // button, or a graphic that catches the pointer.
     Engine* engine = Engine::current();
     if (!engine) return nullptr;
-    Button* top = nullptr;
+    GameObject* top = nullptr;
     forEachDrawn(*engine, [&](GameObject& o, UiRect& rect) {
         if (!rect.rectOnScreen().contains(screenPoint)) return;
         for (Button* b : o.getComponents<Button>())
             if (b->canPress()) {
-                top = b;
+                top = &o;
                 return;
             }
-        for (Graphic* g : o.getComponents<Graphic>()) {
-            if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
-            top = nullptr;
-            for (GameObject* up = &o; up; up = up->parent())
-                if (Button* b = up->getComponent<Button>()) {
-                    if (b->canPress()) top = b;
-                    break;
-                }
-            return;
-        }
+        for (Graphic* g : o.getComponents<Graphic>())
+            if (g->raycastTarget && g->isActiveAndEnabled()) {
+                top = &o;
+                return;
+            }
     });
     return top;
+}
+
+Button* Ui::buttonAt(Vec2 screenPoint) {
+    // A graphic that catches the pointer hands the click to its own button, if it belongs to one
+    // (the nearest at or above it), and otherwise swallows it.
+    GameObject* top = pointerTargetAt(screenPoint);
+    if (!top) return nullptr;
+    for (Button* b : top->getComponents<Button>())
+        if (b->canPress()) return b;
+    for (GameObject* up = top; up; up = up->parent())
+        if (Button* b = up->getComponent<Button>()) return b->canPress() ? b : nullptr;
+    return nullptr;
 }
 
 Button* Ui::click(Vec2 screenPoint) {

@@ -62,6 +62,9 @@ public:
     static Vec2 screenSize();
     // The topmost active, interactable button over the point, in the running engine's scene.
     static Button* buttonAt(Vec2 screenPoint);
+    // The topmost element that catches the pointer at the point: an interactable button's object,
+    // or one with a graphic that is a raycast target. nullptr when nothing there catches it.
+    static GameObject* pointerTargetAt(Vec2 screenPoint);
     // Presses the button over the point, at once; the button, or nullptr when none is there.
     static Button* click(Vec2 screenPoint);
     // Every active element (an object with a UiRect) on an active, enabled canvas, bottom first:

@@ -137,6 +137,9 @@ MissionScene::MissionScene(const std::string& scene, const std::map<std::string,
     tg::readClipList(contentDir() + "/clips.json", errors);
     tg::BuildList build = tg::BuildList::read(contentDir() + "/build.json", errors);
     if (!errors.empty()) throw std::runtime_error(errors.front());
+    std::vector<std::string> warnings;
+    input.setBindings(tg::InputBindings::load(contentDir() + "/input.json", "", errors, warnings));
+    if (!errors.empty()) throw std::runtime_error(errors.front());
     scenes = &engine.add<tg::SceneManager>(std::move(build));
     if (!scenes->loadScene(scene) || !engine.applyPendingSceneChange())
         throw std::runtime_error("cannot load " + scene);
