@@ -13,6 +13,7 @@
 #include "engine/data/BuildList.h"
 #include "engine/data/SceneFile.h"
 #include "game/GameComponents.h"
+#include "game/bot/Autoplay.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ const char* const Usage = R"(usage:
     --script FILE       scenario script
     --log FILE          also write the log there
     --trace             add engine events to the log
+    --autoplay          a bot plays the soldier through the same controls a player uses
   townguard prefs [--prefs FILE] list | get KEY | set int|float|string KEY VALUE | reset
   townguard check [FILE...]                 check the given scene files, or every scene of the build
 )";
@@ -92,6 +94,8 @@ int main(int argc, char** argv) {
         std::string v;
         if (a == "--headless") {
             opt.headless = true;
+        } else if (a == "--autoplay") {
+            opt.addGameSystems = [](tg::Engine& engine) { engine.add<tg::game::Autoplay>(); };
         } else if (a == "--trace") {
             opt.trace = true;
         } else if (a == "--help" || a == "-h") {

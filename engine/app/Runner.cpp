@@ -194,6 +194,7 @@ int runGame(const RunOptions& opt) {
         UiSystem& ui = engine.add<UiSystem>();
         engine.add<AdPlaceholders>();
         SceneManager& scenes = engine.add<SceneManager>(std::move(build));
+        if (opt.addGameSystems) opt.addGameSystems(engine);
 
         bool requested = opt.scene.empty() ? scenes.loadScene(0) : scenes.loadScene(opt.scene);
         if (!requested || !engine.applyPendingSceneChange()) {

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace tg {
+
+class Engine;
 
 struct RunOptions {
     bool headless = false;
@@ -20,6 +23,8 @@ struct RunOptions {
     std::string logFile;
     bool trace = false;
     std::string contentDir;     // empty: found beside the program
+    // Adds systems of the game's own to the engine (the bot of --autoplay), after the engine's.
+    std::function<void(Engine&)> addGameSystems;
 };
 
 // Exit statuses of a run.

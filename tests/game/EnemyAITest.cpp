@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/SceneFile.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/Gun.h"
@@ -39,7 +40,7 @@ std::string vec(const Vec3& v) {
 // A soldier (with the player's controls, no guns) and the enemies given, on open ground.
 struct Skirmish {
     Engine engine;
-    InputSystem& input = engine.add<InputSystem>();
+    InputSystem& input = engine.add<InputSystem>(engine, tgtest::contentBindings());
     TemplateLibrary templates{engine, ""};
 
     Skirmish(const Vec3& soldierAt, const std::vector<Enemy>& enemies) {

@@ -1,6 +1,7 @@
 // The soldier's controls as a player works them: the jump on the press only, the crouch and aim
 // toggles, the weapon-slot buttons (several held at once), reload and fire, and movement relative
-// to where the soldier looks.
+// to where the soldier looks. The controls are worked by name, as a script's `control` and `axis`
+// lines (and the on-screen controls) work them; the slot buttons also through the keyboard.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/SceneFile.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/Gun.h"
 #include "game/characters/PlayerController.h"
@@ -23,7 +25,7 @@ constexpr double Dt = 1.0 / 60.0;
 // A soldier with a gun in each of slots 1 to 3.
 struct Soldier {
     Engine engine;
-    InputSystem& input = engine.add<InputSystem>();
+    InputSystem& input = engine.add<InputSystem>(engine, tgtest::contentBindings());
     TemplateLibrary templates{engine, ""};
     CharacterMotor* motor = nullptr;
     PlayerController* controls = nullptr;
@@ -54,10 +56,12 @@ struct Soldier {
         for (int i = 0; i < n; ++i) engine.frame(Dt);
     }
     void hold(KeyCode k, bool down) { input.queueKey(k, down); }
-    void press(KeyCode k) {
-        hold(k, true);
+    void hold(const std::string& control, bool down) { input.queue(ControlEvent{control, down}); }
+    void axis(const std::string& name, float v) { input.queue(AxisEvent{name, v}); }
+    void press(const std::string& control) {
+        hold(control, true);
         frames(1);
-        hold(k, false);
+        hold(control, false);
         frames(1);
     }
     Gun& gun(int slot) { return *motor->Weapons.at(static_cast<std::size_t>(slot)); }
@@ -90,16 +94,16 @@ TEST(PlayerControls, StartsOnSlotThreeAndTheSlotButtonsSelect) {
 TEST(PlayerControls, CrouchAndAimAreTogglesThatLast) {
     Soldier s;
     struct Toggle {
-        KeyCode key;
+        std::string key;
         bool (CharacterMotor::*state)() const;
     };
-    for (const Toggle& t : {Toggle{KeyCode::C, &CharacterMotor::isCrouching}, Toggle{KeyCode::Z, &CharacterMotor::isZooming}}) {
-        SCOPED_TRACE(keyName(t.key));
+    for (const Toggle& t : {Toggle{"C", &CharacterMotor::isCrouching}, Toggle{"Z", &CharacterMotor::isZooming}}) {
+        SCOPED_TRACE(t.key);
         EXPECT_FALSE((s.motor->*t.state)());
         s.press(t.key);
         s.frames(30);
         EXPECT_TRUE((s.motor->*t.state)()) << "still on, long after the press";
-        if (t.key == KeyCode::C) EXPECT_LT(s.motor->height(), s.motor->StandHeight) << "a shorter capsule";
+        if (t.key == "C") EXPECT_LT(s.motor->height(), s.motor->StandHeight) << "a shorter capsule";
         // Held down, the button toggles once.
         s.hold(t.key, true);
         s.frames(20);
@@ -113,7 +117,7 @@ TEST(PlayerControls, CrouchAndAimAreTogglesThatLast) {
 
 TEST(PlayerControls, AJumpIsThePressNotTheHold) {
     Soldier s;
-    s.hold(KeyCode::Space, true);
+    s.hold("Jump", true);
     s.frames(1);
     EXPECT_GT(s.y(), 0.0f);
     float top = 0;
@@ -123,37 +127,37 @@ TEST(PlayerControls, AJumpIsThePressNotTheHold) {
     }
     EXPECT_GT(top, 0.4f);
     EXPECT_FLOAT_EQ(s.y(), 0.0f) << "landed, and held space did not jump again";
-    s.hold(KeyCode::Space, false);
+    s.hold("Jump", false);
     s.frames(1);
-    s.press(KeyCode::Space);
+    s.press("Jump");
     EXPECT_GT(s.y(), 0.0f) << "a new press jumps";
 }
 
 TEST(PlayerControls, FireEmptiesTheClipThenReloadsAndTheReloadButtonRefills) {
     Soldier s;
     Gun& g = s.gun(3);  // three rounds, a one-second reload
-    s.hold(KeyCode::F, true);
+    s.hold("F", true);
     s.frames(3);
     EXPECT_EQ(g.Clip, 0);
     s.frames(1);
     EXPECT_TRUE(s.motor->isReloading()) << "an empty gun reloads when fired";
-    s.hold(KeyCode::F, false);
+    s.hold("F", false);
     s.frames(55);
     EXPECT_EQ(g.Clip, 0);
     s.frames(10);
     EXPECT_FALSE(s.motor->isReloading());
     EXPECT_EQ(g.Clip, 3);
 
-    s.hold(KeyCode::F, true);
+    s.hold("F", true);
     s.frames(1);
-    s.hold(KeyCode::F, false);
+    s.hold("F", false);
     EXPECT_EQ(g.Clip, 2);
-    s.press(KeyCode::R);
+    s.press("R");
     EXPECT_TRUE(s.motor->isReloading());
     // Switching guns drops the reload under way.
-    s.press(KeyCode::Alpha2);
+    s.press("1");
     EXPECT_FALSE(s.motor->isReloading());
-    s.press(KeyCode::Alpha4);
+    s.press("3");
     s.frames(70);
     EXPECT_EQ(g.Clip, 2);
 }
@@ -161,22 +165,24 @@ TEST(PlayerControls, FireEmptiesTheClipThenReloadsAndTheReloadButtonRefills) {
 TEST(PlayerControls, MovementIsRelativeToTheLookAngle) {
     struct Case {
         float lookYaw;
-        KeyCode key;
+        Vec2 stick;  // H, V
         Vec3 way;
     };
     const Case cases[] = {
-        {0, KeyCode::W, {0, 0, 1}},   {0, KeyCode::D, {1, 0, 0}},  {90, KeyCode::W, {1, 0, 0}},
-        {90, KeyCode::D, {0, 0, -1}}, {180, KeyCode::S, {0, 0, 1}}, {-90, KeyCode::A, {0, 0, -1}},
+        {0, {0, 1}, {0, 0, 1}},   {0, {1, 0}, {1, 0, 0}},    {90, {0, 1}, {1, 0, 0}},
+        {90, {1, 0}, {0, 0, -1}}, {180, {0, -1}, {0, 0, 1}}, {-90, {-1, 0}, {0, 0, -1}},
+        {0, {0.2f, 0.2f}, {0.7071f, 0, 0.7071f}},  // a stick pushed a little still runs
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(keyName(c.key)) + " at " + std::to_string(c.lookYaw));
+        SCOPED_TRACE(::testing::PrintToString(c.stick) + " at " + std::to_string(c.lookYaw));
         Soldier s;
         GameObject& o = *s.engine.find("Soldier");
         const Vec3 look = Vec3(std::sin(glm::radians(c.lookYaw)), 0, std::cos(glm::radians(c.lookYaw))) * 1000.0f;
         s.motor->inputLookAt(look);
         s.frames(1);
         const Vec3 before = o.transform().position();
-        s.hold(c.key, true);
+        s.axis("H", c.stick.x);
+        s.axis("V", c.stick.y);
         for (int i = 0; i < 30; ++i) {
             s.motor->inputLookAt(look);
             s.frames(1);

@@ -12,6 +12,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
 #include "game/GameComponents.h"
+#include "game/bot/Autoplay.h"
 
 namespace tgtest {
 
@@ -24,6 +25,11 @@ void registerAll() {
 }
 
 std::string contentDir() { return TOWNGUARD_SOURCE_CONTENT; }
+
+tg::InputBindings contentBindings() {
+    std::vector<std::string> errors, warnings;
+    return tg::InputBindings::load(contentDir() + "/input.json", "", errors, warnings);
+}
 
 long RunResult::frameOf(const std::string& line) const {
     for (auto& r : records)
@@ -105,6 +111,7 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
     opt.trace = true;
     opt.dt = dt;
     opt.contentDir = contentDir();
+    if (autoplay) opt.addGameSystems = [](tg::Engine& engine) { engine.add<tg::game::Autoplay>(); };
     // The network a test installed, or else a fresh local one: each start of the program has a
     // network of its own, so what an earlier run of this process left showing (a rewarded video
     // still counting down, say) must not cover this run's screens.

@@ -32,6 +32,8 @@ namespace tgtest {
 // Registers the engine's and the game's components once.
 void registerAll();
 std::string contentDir();
+// The bindings of content/input.json, as a run reads them.
+tg::InputBindings contentBindings();
 
 struct RunResult {
     int status = -1;
@@ -61,6 +63,8 @@ public:
     float getFloat(const std::string& key, float def = 0.0f);
     // Plays in a window (on SDL's offscreen driver) rather than headless: real time, not `dt`.
     bool inWindow = false;
+    // The bot of --autoplay plays the soldier.
+    bool autoplay = false;
     // Runs the game from `scene` with the script, tracing on, a step of `dt`. The run talks to the
     // ad network the test installed or, with none, to a fresh local one of its own.
     RunResult play(const std::string& scene, const std::string& script, double dt = 1.0 / 60.0);
