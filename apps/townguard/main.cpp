@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--scene" || a == "--prefs" || a == "--script" || a == "--log") {
             if (!value(v)) return usage(a + " needs a value");
+            // An empty value would quietly mean the default (for --prefs, the player's own store).
+            if (v.empty()) return usage(a + " needs a value that is not empty");
             (a == "--scene" ? opt.scene : a == "--prefs" ? opt.prefsFile : a == "--script" ? opt.scriptFile : opt.logFile) = v;
         } else if (a == "--seed") {
             long long n = 0;

@@ -50,12 +50,13 @@ bool tokenize(const std::string& line, std::vector<std::string>& out, std::strin
     return true;
 }
 
+// A finite number: "nan" and "inf" read as numbers to strtod, never to a script.
 bool parseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     errno = 0;
     out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end && *end == '\0';
+    return errno == 0 && end && *end == '\0' && std::isfinite(out);
 }
 
 bool parseInt(const std::string& s, int& out) {
@@ -162,7 +163,8 @@ std::optional<Scenario> Scenario::parse(const std::string& text, const std::stri
         if (words.empty()) continue;
         if (words[0] != "at" || words.size() < 3) return bad("expected `at SECONDS ACTION ...`");
         ScenarioAction a;
-        if (!parseNumber(words[1], a.at) || a.at < 0) return bad("\"" + words[1] + "\" is not a time in seconds");
+        if (!parseNumber(words[1], a.at) || a.at < 0 || a.at > MaxTime)
+            return bad("\"" + words[1] + "\" is not a time in seconds (from 0 to " + std::to_string(int(MaxTime)) + ")");
         a.verb = words[2];
         a.args.assign(words.begin() + 3, words.end());
         a.line = number;

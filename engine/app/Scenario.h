@@ -13,7 +13,7 @@
 //   at 4.0  dump                                       time scale, active objects' paths, their texts
 //   at 4.5  snapshot shots/pause.png                   the interface as a player sees it, as a PNG
 //   at 9.0  quit
-// Times are seconds of real run time. An action that cannot be carried out ends the run with exit
+// Times are seconds of real run time, from 0 to a day. An action that cannot be carried out ends the run with exit
 // status 3 and an error record saying why.
 //
 // Keys, the mouse and touches go the way the devices' own events go: queued for the input step
@@ -38,6 +38,9 @@ struct ScenarioAction {
 };
 
 struct Scenario {
+    // The latest time an action may name: a day of run time.
+    static constexpr double MaxTime = 86400.0;
+
     std::string file;
     std::vector<ScenarioAction> actions;  // in time order
     double lastTime() const { return actions.empty() ? 0.0 : actions.back().at; }

@@ -1,6 +1,7 @@
 // JSON text to Value and back: the only file that includes nlohmann/json.
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -9,28 +10,141 @@
 namespace tg {
 namespace {
 
-Value fromJson(const nlohmann::ordered_json& j) {
-    switch (j.type()) {
-        case nlohmann::json::value_t::null: return Value();
-        case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
-        case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-        case nlohmann::json::value_t::string: return Value(j.get<std::string>());
-        case nlohmann::json::value_t::array: {
-            Value::Array a;
-            a.reserve(j.size());
-            for (auto& e : j) a.push_back(fromJson(e));
-            return Value(std::move(a));
+// Builds a Value straight from the parser's events, keeping the open arrays and objects on a
+// stack of its own, so that reading never recurses however deep the text nests.
+class ValueBuilder {
+public:
+    using json = nlohmann::json;
+
+    bool null() { return put(Value()); }
+    bool boolean(bool b) { return put(Value(b)); }
+    bool number_integer(json::number_integer_t n) { return put(Value(static_cast<double>(n))); }
+    bool number_unsigned(json::number_unsigned_t n) { return put(Value(static_cast<double>(n))); }
+    bool number_float(json::number_float_t n, const std::string&) { return put(Value(static_cast<double>(n))); }
+    bool string(std::string& s) { return put(Value(std::move(s))); }
+    bool binary(json::binary_t&) { return put(Value()); }  // never produced by the text reader
+
+    bool start_object(std::size_t) { return open(Value::object()); }
+    bool start_array(std::size_t) { return open(Value(Value::Array{})); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& k) {
+        Open& top = open_.back();
+        Value::Members& m = top.value->members();
+        // A repeated key keeps its first place and takes the last value, as the file's reader
+        // always did; large objects find their keys through an index rather than a scan.
+        if (top.index) {
+            auto [it, fresh] = top.index->emplace(k, m.size());
+            if (!fresh) {
+                slot_ = &m[it->second].second;
+                return true;
+            }
+        } else {
+            for (auto& [name, v] : m)
+                if (name == k) {
+                    slot_ = &v;
+                    return true;
+                }
+            if (m.size() >= IndexFrom) {
+                top.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+                for (std::size_t i = 0; i < m.size(); ++i) top.index->emplace(m[i].first, i);
+                top.index->emplace(k, m.size());
+            }
         }
-        case nlohmann::json::value_t::object: {
-            Value::Members m;
-            m.reserve(j.size());
-            for (auto it = j.begin(); it != j.end(); ++it) m.emplace_back(it.key(), fromJson(it.value()));
-            return Value::object(std::move(m));
-        }
-        default: return Value();
+        m.emplace_back(std::move(k), Value());
+        slot_ = &m.back().second;
+        return true;
     }
+
+    bool parse_error(std::size_t byte, const std::string&, const nlohmann::detail::exception& e) {
+        errorByte = byte;
+        error = reason(e.what());
+        return false;
+    }
+
+    Value root;
+    bool tooDeep = false;
+    std::size_t errorByte = 0;
+    std::string error;
+
+private:
+    static constexpr std::size_t IndexFrom = 16;
+    struct Open {
+        Value* value;
+        std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+    };
+
+    // The slot the next value goes to; the open containers hold pointers into their parents,
+    // which stay put because only the innermost open container grows.
+    Value* place(Value v) {
+        if (open_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Value* top = open_.back().value;
+        if (top->isArray()) {
+            top->asArray().push_back(std::move(v));
+            return &top->asArray().back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+    bool put(Value v) {
+        place(std::move(v));
+        return true;
+    }
+    bool open(Value v) {
+        if (static_cast<int>(open_.size()) >= MaxJsonDepth) {
+            tooDeep = true;
+            return false;
+        }
+        open_.push_back({place(std::move(v)), nullptr});
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." and
+    // "[json.exception.out_of_range.406] number overflow parsing '1e400'" -> the reason alone.
+    static std::string reason(std::string what) {
+        if (what.starts_with("[json.exception.")) {
+            auto close = what.find("] ");
+            if (close != std::string::npos) what = what.substr(close + 2);
+        }
+        if (what.starts_with("parse error")) {
+            auto at = what.find(": ");
+            if (at != std::string::npos) what = what.substr(at + 2);
+        }
+        return what;
+    }
+
+    std::vector<Open> open_;
+    Value* slot_ = nullptr;
+};
+
+// Where the text first opens more than MaxJsonDepth arrays and objects; strings are skipped.
+std::size_t depthExcess(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxJsonDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return text.size();
 }
 
 nlohmann::ordered_json toJsonValue(const Value& v) {
@@ -86,6 +200,31 @@ const char* Value::kindName() const {
     return "?";
 }
 
+Value::~Value() {
+    if (!isArray() && !isObject()) return;
+    std::vector<Value> pending;
+    releaseChildren(pending);
+    while (!pending.empty()) {
+        Value v = std::move(pending.back());
+        pending.pop_back();
+        v.releaseChildren(pending);
+    }
+}
+
+void Value::releaseChildren(std::vector<Value>& out) {
+    auto keep = [&](Value& child) {
+        if ((child.isArray() && !child.asArray().empty()) || (child.isObject() && !child.members().empty()))
+            out.push_back(std::move(child));
+    };
+    if (auto* a = std::get_if<Array>(&data_)) {
+        for (Value& e : *a) keep(e);
+        a->clear();
+    } else if (auto* m = std::get_if<Members>(&data_)) {
+        for (auto& [k, e] : *m) keep(e);
+        m->clear();
+    }
+}
+
 const Value* Value::find(std::string_view key) const {
     if (!isObject()) return nullptr;
     for (auto& [k, v] : members())
@@ -107,15 +246,12 @@ std::string Value::toJson() const { return toJsonValue(*this).dump(); }
 std::string Value::toJsonPretty(int indent) const { return toJsonValue(*this).dump(indent) + "\n"; }
 
 ParseResult parseJson(const std::string& text) {
-    try {
-        return {fromJson(nlohmann::ordered_json::parse(text)), {}};
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." -> keep the reason.
-        auto at = what.find(": ");
-        std::string reason = at == std::string::npos ? what : what.substr(at + 2);
-        return {std::nullopt, position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + reason};
-    }
+    ValueBuilder builder;
+    if (nlohmann::json::sax_parse(text, &builder)) return {std::move(builder.root), {}};
+    if (builder.tooDeep)
+        return {std::nullopt, position(text, depthExcess(text)) + ": arrays and objects nested more than " +
+                                  std::to_string(MaxJsonDepth) + " deep"};
+    return {std::nullopt, position(text, builder.errorByte == 0 ? 0 : builder.errorByte - 1) + ": " + builder.error};
 }
 
 ParseResult readJsonFile(const std::string& path) {

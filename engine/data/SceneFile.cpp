@@ -1,7 +1,11 @@
 // Building objects from scene and template files.
 #include "engine/data/SceneFile.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/data/Schema.h"
@@ -10,7 +14,62 @@ namespace tg {
 namespace {
 
 const std::set<std::string> ObjectKeys = {"name", "tag", "layer", "active", "transform", "components", "children"};
-const std::set<std::string> TemplateKeys = {"template", "name", "tag", "layer", "active", "transform"};
+const std::set<std::string> TemplateKeys = {"template", "name", "tag", "layer", "active", "transform", "overrides"};
+
+// Longer template names cannot be file names; messages quote at most this much of a name.
+constexpr std::size_t MaxTemplateName = 128;
+constexpr std::size_t QuoteLength = 60;
+
+std::string shown(const std::string& s) {
+    if (s.size() <= QuoteLength) return "\"" + s + "\"";
+    return "\"" + s.substr(0, QuoteLength) + "...\" (" + std::to_string(s.size()) + " characters)";
+}
+
+// Copies a prototype's subtree as a part of another prototype, for a template placed inside a
+// template: no callbacks, and references into the copied subtree lead to the copies.
+GameObject& copyPrototype(Engine& engine, GameObject& src, GameObject* parent,
+                          std::unordered_map<std::uint64_t, Handle>& map) {
+    auto key = [](Handle h) { return (std::uint64_t(h.slot) << 32) | h.generation; };
+    GameObject& o = engine.createPrototype(src.name, parent);
+    o.tag = src.tag;
+    o.layer = src.layer;
+    o.setActive(src.activeSelf());
+    o.transform().setLocalPosition(src.transform().localPosition());
+    o.transform().setLocalRotation(src.transform().localRotation());
+    o.transform().setLocalScale(src.transform().localScale());
+    map[key(src.handle())] = o.handle();
+    for (auto& c : src.components()) {
+        if (!c->alive()) continue;
+        Component& k = o.addComponent(c->type());
+        c->type().copyFields(k, *c);
+        k.setEnabled(c->enabled());
+        map[key(c->handle())] = k.handle();
+    }
+    for (GameObject* child : src.children())
+        if (child->alive()) copyPrototype(engine, *child, &o, map);
+    return o;
+}
+
+GameObject& copyPrototype(Engine& engine, GameObject& src, GameObject* parent) {
+    std::unordered_map<std::uint64_t, Handle> map;
+    GameObject& copy = copyPrototype(engine, src, parent, map);
+    struct Remap : RefVisitor {
+        std::unordered_map<std::uint64_t, Handle>* map;
+        void visit(RefBase& r) override {
+            auto it = map->find((std::uint64_t(r.handle().slot) << 32) | r.handle().generation);
+            if (it != map->end()) r.setHandle(it->second);
+        }
+    } remap;
+    remap.map = &map;
+    std::vector<GameObject*> todo{&copy};
+    while (!todo.empty()) {
+        GameObject* o = todo.back();
+        todo.pop_back();
+        for (auto& c : o->components()) c->type().visitRefs(*c, remap);
+        for (GameObject* k : o->children()) todo.push_back(k);
+    }
+    return copy;
+}
 
 class Builder {
 public:
@@ -64,8 +123,13 @@ public:
     }
 
     void finish(const std::vector<GameObject*>& top) {
+        // Top-level objects by name, so that binding references stays linear in a large file.
+        TopIndex byName;
+        if (!ctx_.refs.empty())
+            for (GameObject* r : top)
+                if (r) byName[r->name].push_back(r);
         for (PendingRef& p : ctx_.refs) {
-            GameObject* target = lookup(top, p.path);
+            GameObject* target = lookup(byName, p.path);
             std::string prefix = ctx_.file + ": " + p.owner + ": " + p.where + ": ";
             if (!target) {
                 ctx_.errors.push_back(prefix + "reference to \"" + p.path + "\": no such object in this file");
@@ -172,10 +236,6 @@ private:
             fail(fallback, "\"template\" takes a template's name");
             return nullptr;
         }
-        if (prototype_) {
-            fail(fallback, "a template cannot place another template (" + t.asString() + ")");
-            return nullptr;
-        }
         for (auto& [key, value] : v.members())
             if (!TemplateKeys.count(key))
                 fail(fallback, "unknown key \"" + key + "\" (a placed template takes " + keyList(TemplateKeys) + ")");
@@ -185,22 +245,95 @@ private:
             fail(fallback, templates_ ? why : "templates cannot be used here");
             return nullptr;
         }
-        GameObject& copy = engine_.spawn(*proto, parent);
-        if (const Value* n = v.find("name"); n && n->isString()) copy.name = n->asString();
+        GameObject& copy = prototype_ ? copyPrototype(engine_, *proto, parent) : engine_.spawn(*proto, parent);
+        if (const Value* n = v.find("name"); n && n->isString() && !n->asString().empty()) copy.name = n->asString();
         std::string path = parentPath.empty() ? copy.name : parentPath + "/" + copy.name;
+        if (const Value* n = v.find("name"); n && (!n->isString() || n->asString().empty()))
+            fail(path, "\"name\" takes a name that is not empty");
         header(copy, v, path);
+        if (const Value* o = v.find("overrides")) overrides(copy, *o, path);
         return &copy;
     }
 
-    static GameObject* lookup(const std::vector<GameObject*>& top, const std::string& path) {
+    // "overrides": {"Component.field": value, "Child/Grandchild/Component.field": value, ...};
+    // besides components, "GameObject.name|tag|layer|active" and "Transform.position|rotation|scale".
+    void overrides(GameObject& copy, const Value& list, const std::string& path) {
+        if (!list.isObject()) {
+            fail(path, "\"overrides\" must be an object of \"Path/Component.field\": value");
+            return;
+        }
+        for (auto& [key, value] : list.members()) {
+            std::size_t slash = key.rfind('/');
+            std::string objectPart = slash == std::string::npos ? std::string() : key.substr(0, slash);
+            std::string last = slash == std::string::npos ? key : key.substr(slash + 1);
+            std::size_t dot = last.find('.');
+            if (dot == std::string::npos || dot == 0 || dot + 1 == last.size()) {
+                fail(path, "override " + shown(key) + ": expected \"Component.field\" or \"Path/Component.field\"");
+                continue;
+            }
+            std::string typeName = last.substr(0, dot), field = last.substr(dot + 1);
+            GameObject* target = objectPart.empty() ? &copy : copy.findChild(objectPart);
+            if (!target) {
+                fail(path, "override " + shown(key) + ": the copy has no object " + shown(objectPart));
+                continue;
+            }
+            std::string targetPath = objectPart.empty() ? path : path + "/" + objectPart;
+            ctx_.objectPath = targetPath;
+            ctx_.component.clear();
+            if (typeName == "GameObject") {
+                overrideObject(*target, field, value, targetPath);
+            } else if (typeName == "Transform") {
+                transform(*target, Value::object({{field, value}}));
+            } else {
+                Component* c = nullptr;
+                for (auto& k : target->components())
+                    if (k->alive() && k->typeName() == typeName) {
+                        c = k.get();
+                        break;
+                    }
+                if (!c) {
+                    fail(targetPath, "override " + shown(key) + ": the object has no " + shown(typeName) +
+                                         " component");
+                    continue;
+                }
+                ctx_.component = typeName;
+                c->type().readFields(*c, Value::object({{field, value}}), ctx_);
+                ctx_.component.clear();
+            }
+        }
+    }
+
+    void overrideObject(GameObject& o, const std::string& field, const Value& value, const std::string& path) {
+        Value one = Value::object({{field, value}});
+        if (field == "name") {
+            if (!value.isString() || value.asString().empty())
+                fail(path, "GameObject.name: expected a name that is not empty, found " + value.toJson());
+            else
+                o.name = value.asString();
+        } else if (field == "tag") {
+            readKey(one, "tag", o.tag);
+        } else if (field == "layer") {
+            readKey(one, "layer", o.layer);
+        } else if (field == "active") {
+            bool on = o.activeSelf();
+            if (readKey(one, "active", on)) o.setActive(on);
+        } else {
+            fail(path, "GameObject." + field + ": an object's own fields are name, tag, layer and active");
+        }
+    }
+
+    using TopIndex = std::unordered_map<std::string_view, std::vector<GameObject*>>;
+
+    // Of same-named top-level objects, the first in the file that has the rest of the path.
+    static GameObject* lookup(const TopIndex& top, const std::string& path) {
         std::string_view p = path;
         std::size_t slash = p.find('/');
         std::string_view first = p.substr(0, slash);
         std::string_view rest = slash == std::string_view::npos ? std::string_view() : p.substr(slash + 1);
-        for (GameObject* r : top)
-            if (r && r->name == first) {
-                if (GameObject* f = r->findChild(rest)) return f;
-            }
+        auto it = top.find(first);
+        if (it == top.end()) return nullptr;
+        for (GameObject* r : it->second)
+            if (GameObject* f = r->findChild(rest)) return f;
         return nullptr;
     }
 
@@ -223,7 +356,22 @@ private:
 }  // namespace
 
 TemplateLibrary::TemplateLibrary(Engine& engine, std::string directory)
-    : engine_(engine), directory_(std::move(directory)) {}
+    : engine_(engine), directory_(std::move(directory)) {
+    source_ = [dir = directory_](const std::string& name, std::string& file, std::string& text) {
+        file = dir + "/" + name + ".json";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) return false;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return false;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+        return true;
+    };
+}
+
+TemplateLibrary::TemplateLibrary(Engine& engine, Source source)
+    : engine_(engine), source_(std::move(source)) {}
 
 GameObject* TemplateLibrary::get(const std::string& name, std::string& why) {
     if (auto it = loaded_.find(name); it != loaded_.end()) {
@@ -231,33 +379,43 @@ GameObject* TemplateLibrary::get(const std::string& name, std::string& why) {
         why = "template " + name + " could not be read";
         return nullptr;
     }
-    bool plainName = !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+    bool plainName = !name.empty() && name.size() <= MaxTemplateName && name.find('/') == std::string::npos &&
+                     name.find('\\') == std::string::npos && name.find('\0') == std::string::npos &&
                      name != "." && name != "..";
     if (!plainName) {
-        why = "\"" + name + "\" is not a template name";
+        why = shown(name) + " is not a template name" +
+              (name.size() > MaxTemplateName ? " (at most " + std::to_string(MaxTemplateName) + " characters)" : "");
         return nullptr;
     }
-    if (loading_.count(name)) {
-        why = "template " + name + " refers to itself";
+    if (auto at = std::find(loading_.begin(), loading_.end(), name); at != loading_.end()) {
+        why = "templates place each other in a cycle: ";
+        for (auto it = at; it != loading_.end(); ++it) why += *it + " -> ";
+        why += name;
         return nullptr;
     }
-    std::string file = directory_ + "/" + name + ".json";
-    if (!std::filesystem::exists(file)) {
-        why = "no template named " + name + " (looked for " + file + ")";
+    if (loading_.size() >= MaxNesting) {
+        why = "templates placed inside templates more than " + std::to_string(MaxNesting) + " deep: ";
+        for (auto& n : loading_) why += n + " -> ";
+        why += name;
         return nullptr;
     }
-    ParseResult parsed = readJsonFile(file);
+    std::string file, text;
+    if (!source_(name, file, text)) {
+        why = "no template named " + name + (file.empty() ? std::string() : " (looked for " + file + ")");
+        return nullptr;
+    }
+    ParseResult parsed = parseJson(text);
     if (!parsed.value) {
         why = "template " + name + ": " + file + ": " + parsed.error;
         faults_.push_back(why);
         loaded_[name] = {};
         return nullptr;
     }
-    loading_.insert(name);
+    loading_.push_back(name);
     Builder b(engine_, this, file, true);
     GameObject* root = b.object(*parsed.value, nullptr, "", 0);
     if (root) b.finish({root});
-    loading_.erase(name);
+    loading_.pop_back();
     if (!b.errors().empty() || !root) {
         why = "template " + name + " has faults";
         for (auto& e : b.errors()) {
@@ -283,9 +441,15 @@ bool SceneFile::build(Engine& engine, TemplateLibrary& templates, const Value& d
     for (auto& [key, value] : doc.members())
         if (key != "objects" && key != "name" && key != "comment")
             errors.push_back(file + ": unknown key \"" + key + "\" (a scene file takes objects, name, comment)");
-    std::size_t i = 0;
-    for (const Value& o : objects->asArray()) top.push_back(b.object(o, nullptr, "", i++));
-    b.finish(top);
+    // A fault the checks above did not foresee still refuses the file, with its name, in a check
+    // as in a run.
+    try {
+        std::size_t i = 0;
+        for (const Value& o : objects->asArray()) top.push_back(b.object(o, nullptr, "", i++));
+        b.finish(top);
+    } catch (const std::exception& e) {
+        b.errors().push_back(file + ": cannot be built: " + e.what());
+    }
     for (auto& e : b.errors()) errors.push_back(e);
     return errors.empty();
 }

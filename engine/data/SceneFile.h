@@ -7,12 +7,18 @@
 //           "transform": {"position": [x,y,z], "rotation": [x,y,z] degrees, "scale": [x,y,z]},
 //           "components": [{"type": "Door", "enabled": true, "OpenAngle": 90, ...}],
 //           "children": [ OBJECT, ... ]}
-//      or  {"template": "Thug", "name": ..., "tag": ..., "active": ..., "transform": ...}
-//          (a copy of a template, with its root's name, tag, active flag and placement replaced)
+//      or  {"template": "Thug", "name": ..., "tag": ..., "layer": ..., "active": ..., "transform": ...,
+//           "overrides": {"Gun/Recorder.Label": "boss", "AIController.Patrol": [...], ...}}
+//          (a copy of a template, with its root's name, tag, layer, active flag and placement
+//          replaced, and any field of any component inside it set anew: "Path/Component.field"
+//          with the path below the copy's root, empty for the root itself; "GameObject.name",
+//          ".tag", ".layer", ".active" and "Transform.position", ".rotation", ".scale" set an
+//          object's own fields). Templates may place templates; a cycle is refused with its chain.
 // A reference field: {"ref": "Root/Child"} (optionally "component": "Text"), {"template": "Thug"}
 // or null. Paths start at the file's top-level objects.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -26,7 +32,13 @@ namespace tg {
 // Templates' prototype objects, read from their files on first use and kept for the engine's life.
 class TemplateLibrary {
 public:
+    // Finds a template's text by name: false when there is none; `file` names it in messages.
+    using Source = std::function<bool(const std::string& name, std::string& file, std::string& text)>;
+    // How deep templates may be placed inside templates.
+    static constexpr std::size_t MaxNesting = 16;
+
     TemplateLibrary(Engine& engine, std::string directory);
+    TemplateLibrary(Engine& engine, Source source);
     // The prototype, or nullptr with the reasons in `why`.
     GameObject* get(const std::string& name, std::string& why);
     const std::string& directory() const { return directory_; }
@@ -35,8 +47,9 @@ public:
 private:
     Engine& engine_;
     std::string directory_;
+    Source source_;
     std::map<std::string, Handle> loaded_;
-    std::set<std::string> loading_;
+    std::vector<std::string> loading_;  // the chain of templates being read, outermost first
     std::vector<std::string> faults_;
 };
 

@@ -2,6 +2,7 @@
 #include "engine/data/Schema.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/GameObject.h"
 
@@ -36,10 +37,33 @@ bool readFloats(float* out, std::size_t n, const Value& v, ReadContext& ctx, con
             ctx.fail(std::string("expected ") + what + " of numbers, found " + v.toJson());
             return false;
         }
+        if (std::fabs(e.asNumber()) > static_cast<double>(std::numeric_limits<float>::max())) {
+            ctx.fail("the number " + e.toJson() + " is out of range");
+            return false;
+        }
         out[i] = static_cast<float>(e.asNumber());
     }
     return true;
 }
+
+namespace {
+
+// The first number in `v` (itself, or inside its arrays) outside [lo, hi], or null.
+const Value* outside(const Value& v, double lo, double hi) {
+    if (v.isNumber()) return v.asNumber() < lo || v.asNumber() > hi ? &v : nullptr;
+    if (v.isArray())
+        for (const Value& e : v.asArray())
+            if (const Value* f = outside(e, lo, hi)) return f;
+    return nullptr;
+}
+
+std::string numberText(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", d);
+    return buf;
+}
+
+}  // namespace
 
 bool FieldTraits<Quat>::read(Quat& out, const Value& v, ReadContext& ctx) {
     if (v.isArray() && v.asArray().size() == 3) {
@@ -165,7 +189,8 @@ bool readFields(void* self, const std::vector<FieldOps>& fields, const Value& v,
     }
     bool ok = true;
     for (auto& [key, value] : v.members()) {
-        auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldOps& f) { return f.name == key; });
+        const std::string& name = key;  // a structured binding cannot be captured before C++20's clang 16
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldOps& f) { return f.name == name; });
         if (it == fields.end()) {
             ctx.push(key);
             ctx.fail("no such field in " + std::string(typeName));
@@ -174,7 +199,12 @@ bool readFields(void* self, const std::vector<FieldOps>& fields, const Value& v,
             continue;
         }
         ctx.push(key);
-        ok = it->read(self, value, ctx) && ok;
+        if (const Value* bad = outside(value, it->min, it->max)) {
+            ctx.fail("the number " + bad->toJson() + " is outside " + numberText(it->min) + " to " + numberText(it->max));
+            ok = false;
+        } else {
+            ok = it->read(self, value, ctx) && ok;
+        }
         ctx.pop();
     }
     return ok;

@@ -107,6 +107,16 @@ struct FieldOps {
     std::function<bool(void*, const Value&, ReadContext&)> read;
     std::function<void(void*, const void*)> copy;
     std::function<void(void*, RefVisitor&)> visitRefs;
+    // The sane span of every number in the field (each of a vector's parts, each element's):
+    // a file that goes outside it is refused with the field named.
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+
+    FieldOps& within(double lo, double hi) {
+        min = lo;
+        max = hi;
+        return *this;
+    }
 };
 
 template <class V>
@@ -146,6 +156,8 @@ template <class N>
 struct FieldTraits<N, std::enable_if_t<std::is_floating_point_v<N>>> {
     static bool read(N& out, const Value& v, ReadContext& ctx) {
         if (!v.isNumber()) return ctx.fail(std::string("expected a number, found ") + v.kindName()), false;
+        if (std::fabs(v.asNumber()) > static_cast<double>(std::numeric_limits<N>::max()))
+            return ctx.fail("the number " + v.toJson() + " is out of range"), false;
         out = static_cast<N>(v.asNumber());
         return true;
     }
@@ -296,8 +308,9 @@ struct FieldTraits<Ref<T>> {
 template <class R>
 class RecordSchema {
 public:
+    // The field's description; `.within(lo, hi)` on it bounds its numbers.
     template <class V>
-    void field(std::string name, V R::*member) {
+    FieldOps& field(std::string name, V R::*member) {
         FieldOps ops;
         ops.name = name;
         ops.read = [member](void* self, const Value& v, ReadContext& ctx) {
@@ -308,6 +321,7 @@ public:
         };
         ops.visitRefs = [member](void* self, RefVisitor& vis) { visitValueRefs(static_cast<R*>(self)->*member, vis); };
         fields_.push_back(std::move(ops));
+        return fields_.back();
     }
     std::vector<FieldOps>& fields() { return fields_; }
 

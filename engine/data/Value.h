@@ -1,5 +1,7 @@
 // Value: a parsed document (null, bool, number, string, array, object with ordered keys), the
-// form every scene, template and content file takes once read. Json.cpp turns text into one.
+// form every scene, template and content file takes once read. Json.cpp turns text into one,
+// refusing documents nested deeper than MaxJsonDepth; a Value of any depth is destroyed without
+// recursion.
 #pragma once
 
 #include <map>
@@ -19,6 +21,11 @@ public:
     enum class Kind { Null, Bool, Number, String, Array, Object };
 
     Value() = default;
+    Value(const Value&) = default;
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value&) = default;
+    Value& operator=(Value&&) noexcept = default;
+    ~Value();
     Value(std::nullptr_t) {}
     Value(bool b) : data_(b) {}
     Value(int n) : data_(static_cast<double>(n)) {}
@@ -60,8 +67,15 @@ public:
     std::string toJsonPretty(int indent = 2) const;
 
 private:
+    // Moves the arrays and objects held by this value into `out`, leaving it without children.
+    void releaseChildren(std::vector<Value>& out);
+
     std::variant<std::nullptr_t, bool, double, std::string, Array, Members> data_;
 };
+
+// Arrays and objects nested deeper than this are refused: no scene needs it, and each level costs
+// stack wherever a document is walked.
+constexpr int MaxJsonDepth = 256;
 
 struct ParseResult {
     std::optional<Value> value;

@@ -16,6 +16,10 @@ void Canvas::describe(Schema<Canvas>& s) {
 void Canvas::validate(std::vector<std::string>& faults) const {
     if (!(referenceResolution.x > 0.0f && referenceResolution.y > 0.0f))
         faults.push_back("referenceResolution must be above 0 on both sides");
+    // A tiny reference would scale every size and letter up beyond any screen.
+    else if (referenceResolution.x < 100.0f || referenceResolution.y < 100.0f || referenceResolution.x > 100000.0f ||
+             referenceResolution.y > 100000.0f)
+        faults.push_back("referenceResolution must be from 100 to 100000 on both sides");
 }
 
 float Canvas::scale() const {

@@ -11,8 +11,9 @@ void UiRect::describe(Schema<UiRect>& s) {
     s.field("anchorMin", &UiRect::anchorMin);
     s.field("anchorMax", &UiRect::anchorMax);
     s.field("pivot", &UiRect::pivot);
-    s.field("size", &UiRect::size);
-    s.field("anchoredPosition", &UiRect::anchoredPosition);
+    // Far beyond any screen, and still exact in whole pixels once scaled.
+    s.field("size", &UiRect::size).within(-100000, 100000);
+    s.field("anchoredPosition", &UiRect::anchoredPosition).within(-100000, 100000);
 }
 
 Canvas* UiRect::canvas() const { return gameObject().getComponentInParent<Canvas>(); }

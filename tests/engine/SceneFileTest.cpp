@@ -144,3 +144,131 @@ TEST_F(SceneFileTest, UnreadableJsonSaysWhere) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TemplateNestingTest : SceneFileTest {};
+
+TEST_F(TemplateNestingTest, OneTemplateServesEveryEnemyWithItsOwnFields) {
+    Engine engine;
+    TemplateLibrary lib(engine, Templates);
+    std::vector<std::string> errors;
+    const std::string file = Fixtures + "/scenes/Street.json";
+    engine.requestSceneChange("Street", 0, file, [&](Engine& e, Scene&) {
+        return SceneFile::buildFile(e, lib, file, errors);
+    });
+    ASSERT_TRUE(engine.applyPendingSceneChange());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+
+    GameObject* enemies = engine.find("Enemies");
+    ASSERT_TRUE(enemies);
+    GameObject* one = enemies->findChild("Soldier 1");
+    GameObject* two = enemies->findChild("Soldier 2");  // inactive: find() would not see it
+    GameObject* sniper = enemies->findChild("Sniper 1");
+    ASSERT_TRUE(one && two && sniper);
+
+    // Each copy has its own patrol, pointing at the scene's waypoints.
+    auto* r1 = one->getComponent<Recorder>();
+    auto* r2 = two->getComponent<Recorder>();
+    ASSERT_EQ(r1->Others.size(), 2u);
+    EXPECT_EQ(r1->Others[0].get(), engine.find("Waypoints/A"));
+    EXPECT_EQ(r1->Others[1].get(), engine.find("Waypoints/B"));
+    ASSERT_EQ(r2->Others.size(), 1u);
+    EXPECT_EQ(r2->Others[0].get(), engine.find("Waypoints/C"));
+
+    // The rifle placed inside the soldier template: overridden per copy, the rest as the template says.
+    auto* gun1 = one->findChild("Rifle")->getComponent<Recorder>();
+    auto* gun2 = two->findChild("Rifle")->getComponent<Recorder>();
+    EXPECT_EQ(gun1->Label, "shotgun");
+    EXPECT_EQ(gun1->Calls, 8);
+    EXPECT_EQ(gun2->Label, "rifle");
+    EXPECT_EQ(gun2->Calls, 30);
+    EXPECT_NEAR(one->findChild("Rifle")->transform().localPosition().y, 1.2f, 1e-6);
+
+    // References inside the nested copies lead to the copies of this very enemy.
+    EXPECT_EQ(r1->Peer.get(), gun1);
+    EXPECT_EQ(r2->Peer.get(), gun2);
+    EXPECT_EQ(gun1->Other.get(), one->findChild("Rifle/Muzzle"));
+    EXPECT_EQ(gun2->Other.get(), two->findChild("Rifle/Muzzle"));
+
+    // The placed root's own tag and active flag, and an inner object's tag, active flag and placement.
+    EXPECT_EQ(one->tag, "Enemy");
+    EXPECT_EQ(two->tag, "activeEnemy");
+    EXPECT_FALSE(two->activeSelf());
+    EXPECT_EQ(two->findChild("Rifle")->tag, "Weapon");
+    EXPECT_EQ(one->findChild("Rifle")->tag, "Untagged");
+    EXPECT_FALSE(two->findChild("Eyes")->activeSelf());
+    EXPECT_TRUE(one->findChild("Eyes")->activeSelf());
+    EXPECT_NEAR(two->findChild("Rifle/Muzzle")->transform().localPosition().z, 1.5f, 1e-6);
+    EXPECT_NEAR(one->findChild("Rifle/Muzzle")->transform().localPosition().z, 0.8f, 1e-6);
+
+    // A template that is itself a placed template with overrides: a variant.
+    auto* sniperRec = sniper->getComponent<Recorder>();
+    EXPECT_EQ(sniperRec->Label, "sniper");
+    EXPECT_EQ(sniperRec->Peer->Calls, 5);
+    EXPECT_EQ(sniperRec->Peer.get(), sniper->findChild("Rifle")->getComponent<Recorder>());
+
+    // The prototypes stay as their files say.
+    std::string why;
+    GameObject* proto = lib.get("Soldier", why);
+    ASSERT_TRUE(proto) << why;
+    EXPECT_EQ(proto->findChild("Rifle")->getComponent<Recorder>()->Label, "rifle");
+    EXPECT_TRUE(proto->findChild("Rifle")->isPrototype());
+}
+
+TEST_F(TemplateNestingTest, CyclesAreRefusedWithTheirChain) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        const char* expected;
+    } cases[] = {
+        {"through two templates", R"({"objects": [{"template": "Squad"}]})",
+         "templates place each other in a cycle: Squad -> Patrol -> Squad"},
+        {"entered from the middle", R"({"objects": [{"template": "Patrol"}]})",
+         "templates place each other in a cycle: Patrol -> Squad -> Patrol"},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        TemplateLibrary lib(engine, Templates);
+        std::vector<std::string> errors = load(engine, lib, c.scene);
+        ASSERT_FALSE(errors.empty()) << c.what;
+        bool found = false;
+        for (auto& e : errors) found = found || e.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.what << ": got " << errors.front();
+    }
+}
+
+TEST_F(TemplateNestingTest, OverridesAreCheckedLikeAnyField) {
+    struct Case {
+        const char* what;
+        const char* overrides;
+        const char* expected;
+    } cases[] = {
+        {"wrong type", R"({"Rifle/Recorder.Calls": "many"})",
+         "test.json: Enemy/Rifle: Recorder.Calls: expected a whole number, found a string"},
+        {"unknown field", R"({"Recorder.Lable": "x"})", "test.json: Enemy: Recorder.Lable: no such field in Recorder"},
+        {"no such object", R"({"Holster/Recorder.Label": "x"})",
+         "test.json: Enemy: override \"Holster/Recorder.Label\": the copy has no object \"Holster\""},
+        {"no such component", R"({"Eyes/Recorder.Label": "x"})",
+         "test.json: Enemy/Eyes: override \"Eyes/Recorder.Label\": the object has no \"Recorder\" component"},
+        {"no field named", R"({"Recorder": 3})", "override \"Recorder\": expected \"Component.field\""},
+        {"dangling reference", R"({"Recorder.Other": {"ref": "Nowhere"}})",
+         "test.json: Enemy: Recorder.Other: reference to \"Nowhere\": no such object in this file"},
+        {"bad object field", R"({"Eyes/GameObject.colour": 1})", "test.json: Enemy/Eyes: GameObject.colour: an object's own fields"},
+        {"bad transform", R"({"Transform.position": [1, 2]})", "test.json: Enemy: transform.position: expected [x, y, z]"},
+        {"not an object", R"([1, 2])", "test.json: Enemy: \"overrides\" must be an object"},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        TemplateLibrary lib(engine, Templates);
+        std::string scene = std::string(R"({"objects": [{"template": "Soldier", "name": "Enemy", "overrides": )") +
+                            c.overrides + "}]}";
+        std::vector<std::string> errors = load(engine, lib, scene);
+        ASSERT_FALSE(errors.empty()) << c.what;
+        bool found = false;
+        for (auto& e : errors) found = found || e.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.what << ": got " << errors.front();
+    }
+}
+
+}  // namespace
