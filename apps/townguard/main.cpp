@@ -18,11 +18,13 @@
 namespace {
 
 const char* const Usage = R"(usage:
-  townguard [--headless] [options]          the game in a window (headless with --headless, or where there is no display)
+  townguard [--headless|--offscreen] [options]
+                                            the game in a window (headless with --headless, or where there
+                                            is no display; --offscreen draws every frame without a display)
     --scene NAME|FILE   start in this scene of the build, or in a scene file, instead of build scene 0
     --prefs FILE        preference store file (default: $XDG_DATA_HOME/townguard/prefs.sqlite3)
     --seed N            seed of every random draw (default 0)
-    --dt SECONDS        fixed real step of a headless frame (default 1/60; a window runs in real time)
+    --dt SECONDS        fixed real step of a headless or offscreen frame (default 1/60; a window runs in real time)
     --seconds T         stop after T seconds of real run time
     --frames N          stop after N frames
     --script FILE       scenario script
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
             opt.headless = true;
         } else if (a == "--autoplay") {
             opt.addGameSystems = [](tg::Engine& engine) { engine.add<tg::game::Autoplay>(); };
+        } else if (a == "--offscreen") {
+            opt.offscreen = true;
         } else if (a == "--trace") {
             opt.trace = true;
         } else if (a == "--help" || a == "-h") {

@@ -4,6 +4,7 @@
 #include "engine/app/LoadingScreen.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/tween/TweenComponents.h"
 #include "engine/data/Schema.h"
 #include "engine/ui/UiComponents.h"
@@ -15,6 +16,7 @@ void registerEngineComponents() {
     registerAudioComponents();
     registerTweenComponents();
     registerUiComponents();
+    registerRenderComponents();
     ComponentRegistry::instance().add<LoadingScreen>();
     ComponentRegistry::instance().add<KeepAcrossScenes>();
 }

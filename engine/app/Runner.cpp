@@ -23,6 +23,8 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlUiRenderer.h"
+#include "engine/render/Models.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/UiSnapshot.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiSystem.h"
@@ -48,9 +50,11 @@ public:
     PhaseSet phases() const override { return Phase::Draw; }
     void run(Phase) override {
         const Vec2 size = window_.drawableSize();
+        // The world first (when the scene has a camera), the interface over it.
+        const bool world = world_.ok() && world_.draw(engine_, size);
         if (ui_.ok()) {
-            ui_.draw(engine_, size);
-        } else {
+            ui_.draw(engine_, size, !world);
+        } else if (!world) {
             glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
             glClearColor(UiBackdropColor.r, UiBackdropColor.g, UiBackdropColor.b, UiBackdropColor.a);
             glClear(GL_COLOR_BUFFER_BIT);
@@ -70,6 +74,7 @@ public:
 private:
     Engine& engine_;
     Window& window_;
+    Renderer world_;
     GlUiRenderer ui_;
     std::vector<std::string> snapshots_;
 };
@@ -77,7 +82,7 @@ private:
 // A windowed run: real time between frames (at most a tenth of a second, so that a stall does
 // not leap the game forward), until the window closes, the game quits, or --seconds/--frames.
 void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& ui, const RunOptions& opt,
-                 ScenarioRunner* scenario) {
+                 ScenarioRunner* scenario, double limit) {
     using Clock = std::chrono::steady_clock;
     WindowDrawing& drawing = engine.add<WindowDrawing>(window);
     if (scenario) scenario->setSnapshotTaker([&drawing](const std::string& file) { drawing.snapshot(file); });
@@ -89,18 +94,18 @@ void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& u
         scenario->setDevice([&window, &input](const InputEvent& e) {
             if (!window.inject(e)) input.queue(e);
         });
-    const double limit = opt.seconds ? *opt.seconds : std::numeric_limits<double>::infinity();
     long frames = 0;
     Clock::time_point last = Clock::now();
     while (!Application::quitRequested()) {
         if (opt.frames && frames >= *opt.frames) break;
         if (engine.clock().realTime + 1e-9 >= limit) break;
         const Clock::time_point start = Clock::now();
-        const double dt = opt.fixedStepInWindow ? opt.dt : std::min(std::chrono::duration<double>(start - last).count(), 0.1);
+        const double dt = opt.fixedStepInWindow || opt.offscreen ? opt.dt : std::min(std::chrono::duration<double>(start - last).count(), 0.1);
         last = start;
         engine.frame(dt);
         window.swap();
         ++frames;
+        if (opt.offscreen) continue;  // no display to keep pace with
         // Keep to the target frame rate; where the swap does not wait for the display and the
         // game sets none, to 60 frames a second rather than spin.
         int fps = Time::targetFrameRate();
@@ -178,19 +183,21 @@ int runGame(const RunOptions& opt) {
     Random::seed(opt.seed);
     int status = RunOk;
     std::unique_ptr<Window> window;
+    if (opt.offscreen && !opt.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!opt.headless) {
         std::string why;
         window = Window::open("Townguard", UiSystem::DefaultScreenSize, why);
         if (!window) Log::warn("townguard: " + why + "; running headless");
     }
-    Application::setOpensUrls(window != nullptr);
+    Application::setOpensUrls(window != nullptr && !opt.offscreen);
+    Models::setContentDir(contentDir);
     {
         Engine engine;
         ScenarioRunner* runner = scenario ? &engine.add<ScenarioRunner>(*scenario) : nullptr;
         InputSystem& input = engine.add<InputSystem>(std::move(bindings));
         engine.add<TweenSystem>();
         // Sound in a window; a headless run stays silent and repeatable to the bit.
-        engine.add<AudioSystem>(window ? std::make_unique<MixerAudioBackend>(contentDir) : nullptr);
+        engine.add<AudioSystem>(window && !opt.offscreen ? std::make_unique<MixerAudioBackend>(contentDir) : nullptr);
         UiSystem& ui = engine.add<UiSystem>();
         engine.add<AdPlaceholders>();
         SceneManager& scenes = engine.add<SceneManager>(std::move(build));
@@ -202,7 +209,10 @@ int runGame(const RunOptions& opt) {
             status = RunFailed;
         } else {
             if (window) {
-                runWindowed(engine, *window, input, ui, opt, runner);
+                // An offscreen run ends as a headless one does; a window when it is closed.
+                const double limit = opt.offscreen ? headlessLimit(opt, scenario ? &*scenario : nullptr)
+                                     : opt.seconds ? *opt.seconds : std::numeric_limits<double>::infinity();
+                runWindowed(engine, *window, input, ui, opt, runner, limit);
             } else {
                 double limit = headlessLimit(opt, scenario ? &*scenario : nullptr);
                 long frames = 0;

@@ -12,6 +12,9 @@ class Engine;
 
 struct RunOptions {
     bool headless = false;
+    // Full frames drawn without a display (SDL's offscreen driver), at the fixed step `dt` and as
+    // fast as they draw: what a window would show, repeatable, for screenshots in CI.
+    bool offscreen = false;
     std::string scene;          // name of a build scene, or a scene file; empty: build scene 0
     std::string prefsFile;      // empty: the user's data folder
     std::uint64_t seed = 0;

@@ -175,7 +175,7 @@ bool GlUiRenderer::build() {
     return true;
 }
 
-void GlUiRenderer::draw(const Engine& engine, Vec2 framebufferPixels) {
+void GlUiRenderer::draw(const Engine& engine, Vec2 framebufferPixels, bool backdrop) {
     if (!ok_ || !(framebufferPixels.x >= 1.0f && framebufferPixels.y >= 1.0f)) return;
     ++frame_;
     vertices_.clear();
@@ -195,10 +195,10 @@ void GlUiRenderer::draw(const Engine& engine, Vec2 framebufferPixels) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(UiBackdropColor.r, UiBackdropColor.g, UiBackdropColor.b, UiBackdropColor.a);
-    glClear(GL_COLOR_BUFFER_BIT);
-    // The world goes here, once there is one: drawn after the clear and before the interface,
-    // which is always on top of it.
+    if (backdrop) {
+        glClearColor(UiBackdropColor.r, UiBackdropColor.g, UiBackdropColor.b, UiBackdropColor.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     for (auto& atlas : atlases_)
         if (atlas->lastFrame == frame_) upload(*atlas);

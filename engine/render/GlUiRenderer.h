@@ -43,7 +43,8 @@ public:
     // UiSystem's screen size at the framebuffer's. Leaves GL with the viewport over the
     // framebuffer, the clear colour at the backdrop, blending, depth test, culling and scissor
     // off, and no program, vertex array, buffer or texture bound (texture unit 0 active).
-    void draw(const Engine& engine, Vec2 framebufferPixels);
+    // Without `backdrop` it draws over what the framebuffer holds (the world, drawn first).
+    void draw(const Engine& engine, Vec2 framebufferPixels, bool backdrop = true);
 
 private:
     struct Vertex {

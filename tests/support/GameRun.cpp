@@ -98,13 +98,14 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
     const std::string scriptFile = dir_.file("script.txt");
     std::ofstream(scriptFile) << script;
     tg::RunOptions opt;
-    opt.headless = !inWindow;
+    opt.headless = !inWindow && !offscreen;
     // A window on SDL's offscreen driver (unless the test chose another): a real GL context, no
     // display needed.
     if (inWindow) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);  // sound played for real, to no device
     }
+    opt.offscreen = offscreen;
     opt.scene = scene;
     opt.prefsFile = prefs_;
     opt.scriptFile = scriptFile;

@@ -65,6 +65,8 @@ public:
     bool inWindow = false;
     // The bot of --autoplay plays the soldier.
     bool autoplay = false;
+    // Plays with `--offscreen`: every frame drawn, at the fixed step, with no display.
+    bool offscreen = false;
     // Runs the game from `scene` with the script, tracing on, a step of `dt`. The run talks to the
     // ad network the test installed or, with none, to a fresh local one of its own.
     RunResult play(const std::string& scene, const std::string& script, double dt = 1.0 / 60.0);

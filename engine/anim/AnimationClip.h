@@ -1,0 +1,37 @@
+// AnimationClip: one named animation of a model (a glTF animation): key frames of node
+// translations, rotations and scales and of mesh morph weights, sampled at any time into a Pose.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/anim/Pose.h"
+
+namespace tg {
+
+enum class ChannelPath { Translation, Rotation, Scale, Weights };
+enum class Interpolation { Linear, Step };
+
+struct AnimationChannel {
+    int target = 0;  // node index; for Weights, the first morph slot of the node's mesh
+    ChannelPath path = ChannelPath::Translation;
+    Interpolation interpolation = Interpolation::Linear;
+    int width = 3;               // values a key: 3, 4 (rotation x, y, z, w) or the mesh's target count
+    std::vector<float> times;    // ascending seconds
+    std::vector<float> values;   // times.size() * width
+};
+
+class AnimationClip {
+public:
+    std::string name;
+    float duration = 0.0f;  // the last key's time
+    std::vector<AnimationChannel> channels;
+
+    // Adds the clip at `time` seconds (wrapped into the clip when looping, else held at its ends)
+    // into `pose` with `weight`.
+    void sample(float time, bool loop, float weight, Pose& pose) const;
+    // The time inside the clip that `time` comes to.
+    float localTime(float time, bool loop) const;
+};
+
+}  // namespace tg

@@ -1,0 +1,122 @@
+// The drawing components: Camera, MeshRenderer, Light and Environment (the scene's sky, ambient
+// light and fog). Each keeps itself in a list of the live ones while it is enabled on an active
+// object, so the renderer never walks the scene to find them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Pose.h"
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/data/Schema.h"
+#include "engine/render/RenderSettings.h"
+
+namespace tg {
+
+struct ModelSet;
+class Model;
+
+enum class CameraClearFlags { Skybox, SolidColor };
+
+class Camera : public Component {
+    TG_COMPONENT(Camera)
+public:
+    ~Camera() override;
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+
+    // The enabled camera on an active object tagged "MainCamera", else the first enabled one;
+    // null when the scene has none.
+    static Camera* main(const Engine& engine);
+    static Camera* main();  // of the running engine
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+};
+
+class MeshRenderer : public Component {
+    TG_COMPONENT(MeshRenderer)
+public:
+    ~MeshRenderer() override;
+    std::string mesh;            // a built-in shape or a model under content/models
+    Color color = Color::white();  // multiplies the model's own colours
+    bool castShadows = true;
+    bool receiveShadows = true;
+
+    // The model drawn (null when `mesh` names none that loads); read again after `mesh` changes.
+    const ModelSet* models();
+    const Model* model();
+    // The pose an Animator leaves for this frame; empty (the rest pose) when nothing animates it.
+    Pose& pose() { return pose_; }
+    bool posed() const { return posed_; }
+    void setPosed(bool on) { posed_ = on; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    const ModelSet* set_ = nullptr;
+    std::string loaded_;  // the `mesh` that `set_` was found for
+    Pose pose_;
+    bool posed_ = false;
+};
+
+enum class LightType { Directional, Point, Spot };
+enum class LightShadows { None, Hard, Soft };
+
+class Light : public Component {
+    TG_COMPONENT(Light)
+public:
+    ~Light() override;
+    LightType type = LightType::Directional;
+    Color color = Color::white();
+    float intensity = 1.0f;
+    float range = 10.0f;      // metres, point and spot
+    float spotAngle = 30.0f;  // degrees across the cone
+    LightShadows shadows = LightShadows::None;
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+};
+
+// The scene's sky, ambient light and fog, put into RenderSettings when it becomes enabled.
+class Environment : public Component {
+    TG_COMPONENT(Environment)
+public:
+    std::string skybox;
+    Color ambientColor{0.42f, 0.45f, 0.50f, 1.0f};
+    bool fog = true;
+    Color fogColor{0.74f, 0.80f, 0.86f, 1.0f};
+    float fogStart = 60.0f;
+    float fogEnd = 380.0f;
+
+    void onEnable() override;
+};
+
+// The live components of each kind, in the order they were enabled.
+template <class T>
+class LiveList {
+public:
+    static std::vector<T*>& all() {
+        static std::vector<T*> list;
+        return list;
+    }
+    static void add(T* t);
+    static void remove(T* t);
+};
+
+void registerRenderComponents();
+
+}  // namespace tg
+
+TG_ENUM_NAMES(tg::CameraClearFlags, "Skybox", "SolidColor");
+TG_ENUM_NAMES(tg::LightType, "Directional", "Point", "Spot");
+TG_ENUM_NAMES(tg::LightShadows, "None", "Hard", "Soft");

@@ -1,0 +1,874 @@
+// The forward renderer: shaders, the shadow map, culling, instancing and the streamed buffer of
+// deformed meshes.
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/app/QualitySettings.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Model.h"
+#include "engine/render/Models.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderSettings.h"
+
+namespace tg {
+namespace {
+
+// Attribute slots shared by every program: the vertex's own, then the instance's.
+constexpr GLuint AttrPosition = 0, AttrNormal = 1, AttrUv = 2, AttrModel = 3, AttrColor = 7;
+constexpr int MaxLightsPerDraw = 4;
+constexpr std::size_t MaxFrameLights = 32;
+
+const char* const LitVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec2 uv;
+layout(location = 3) in vec4 model0;
+layout(location = 4) in vec4 model1;
+layout(location = 5) in vec4 model2;
+layout(location = 6) in vec4 model3;
+layout(location = 7) in vec4 tint;
+uniform mat4 viewProj;
+uniform mat4 lightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTint;
+out vec3 vShadow;
+void main() {
+    mat4 m = mat4(model0, model1, model2, model3);
+    vec4 w = m * vec4(position, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(m) * normal;
+    vUv = uv;
+    vTint = tint;
+    vec4 s = lightViewProj * w;
+    vShadow = s.xyz / s.w * 0.5 + 0.5;
+    gl_Position = viewProj * w;
+}
+)";
+
+const char* const LitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTint;
+in vec3 vShadow;
+uniform sampler2D albedo;
+uniform sampler2DShadow shadowMap;
+uniform vec4 baseColor;
+uniform vec3 emissive;
+uniform float alphaCutoff;
+uniform bool unlit;
+uniform vec3 sunDirection;  // towards the sun
+uniform vec3 sunColor;
+uniform vec3 ambient;
+uniform int shadowMode;     // 0 none, 1 hard, 2 soft
+uniform float shadowTexel;
+uniform int lightCount;
+uniform vec4 lightPositionRange[4];
+uniform vec4 lightDirectionCos[4];
+uniform vec3 lightColor[4];
+uniform vec3 eye;
+uniform bool fogOn;
+uniform vec3 fogColor;
+uniform vec2 fogRange;
+out vec4 fragColor;
+
+float sunShadow(float ndotl) {
+    if (shadowMode == 0 || vShadow.x <= 0.0 || vShadow.x >= 1.0 || vShadow.y <= 0.0 || vShadow.y >= 1.0 || vShadow.z >= 1.0)
+        return 1.0;
+    float bias = shadowTexel * (1.0 + 2.0 * (1.0 - ndotl));
+    vec3 p = vec3(vShadow.xy, vShadow.z - bias);
+    if (shadowMode == 1) return texture(shadowMap, p);
+    float s = 0.0;
+    s += texture(shadowMap, p + vec3(-0.75, -0.75, 0.0) * shadowTexel);
+    s += texture(shadowMap, p + vec3(0.75, -0.75, 0.0) * shadowTexel);
+    s += texture(shadowMap, p + vec3(-0.75, 0.75, 0.0) * shadowTexel);
+    s += texture(shadowMap, p + vec3(0.75, 0.75, 0.0) * shadowTexel);
+    return s * 0.25;
+}
+
+void main() {
+    vec4 c = texture(albedo, vUv) * baseColor * vTint;
+    if (c.a < alphaCutoff) discard;
+    vec3 rgb = c.rgb;
+    if (!unlit) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float ndotl = max(dot(n, sunDirection), 0.0);
+        // Sky light from above, a little bounce from the ground below.
+        vec3 light = ambient * (0.75 + 0.25 * n.y) + emissive;
+        light += sunColor * ndotl * sunShadow(ndotl);
+        for (int i = 0; i < lightCount; ++i) {
+            vec3 d = lightPositionRange[i].xyz - vWorld;
+            float dist = length(d);
+            vec3 l = d / max(dist, 1e-4);
+            float r = clamp(1.0 - (dist * dist) / (lightPositionRange[i].w * lightPositionRange[i].w), 0.0, 1.0);
+            float fall = r * r;
+            if (lightDirectionCos[i].w > -1.5) {
+                float cone = dot(-l, lightDirectionCos[i].xyz);
+                fall *= smoothstep(lightDirectionCos[i].w, mix(lightDirectionCos[i].w, 1.0, 0.2), cone);
+            }
+            light += lightColor[i] * fall * max(dot(n, l), 0.0);
+        }
+        rgb *= light;
+    }
+    if (fogOn) {
+        float f = clamp((distance(vWorld, eye) - fogRange.x) / max(fogRange.y - fogRange.x, 1e-3), 0.0, 1.0);
+        rgb = mix(rgb, fogColor, f);
+    }
+    fragColor = vec4(rgb, 1.0);
+}
+)";
+
+const char* const DepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 2) in vec2 uv;
+layout(location = 3) in vec4 model0;
+layout(location = 4) in vec4 model1;
+layout(location = 5) in vec4 model2;
+layout(location = 6) in vec4 model3;
+uniform mat4 lightViewProj;
+out vec2 vUv;
+void main() {
+    vUv = uv;
+    gl_Position = lightViewProj * (mat4(model0, model1, model2, model3) * vec4(position, 1.0));
+}
+)";
+
+const char* const DepthFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D albedo;
+uniform float alphaCutoff;
+uniform float baseAlpha;
+void main() {
+    if (alphaCutoff > 0.0 && texture(albedo, vUv).a * baseAlpha < alphaCutoff) discard;
+}
+)";
+
+// One triangle over the whole screen, at the far plane; each pixel's view direction from the
+// inverse of the view and projection.
+const char* const SkyVertex = R"(#version 330 core
+uniform mat4 invViewProj;
+uniform vec3 eye;
+out vec3 vDirection;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 w = invViewProj * vec4(p, 1.0, 1.0);
+    vDirection = w.xyz / w.w - eye;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const SkyFragment = R"(#version 330 core
+in vec3 vDirection;
+uniform vec3 top;
+uniform vec3 horizon;
+uniform vec3 bottom;
+uniform vec3 sunDirection;
+uniform vec3 sunColor;
+out vec4 fragColor;
+void main() {
+    vec3 d = normalize(vDirection);
+    vec3 c = d.y >= 0.0 ? mix(horizon, top, pow(d.y, 0.6)) : mix(horizon, bottom, pow(-d.y, 0.4));
+    c += sunColor * pow(max(dot(d, sunDirection), 0.0), 600.0);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+// The engine is left-handed (+X right, +Y up, +Z forward); GL's view space looks down -Z.
+glm::mat4 viewFrom(const Vec3& position, const Quat& rotation) {
+    glm::mat4 world = glm::mat4_cast(rotation);
+    world[3] = Vec4(position, 1.0f);
+    return glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+}
+
+void extractPlanes(const glm::mat4& m, Vec4* planes) {
+    const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+    for (int i = 0; i < 6; ++i) planes[i] /= glm::length(Vec3(planes[i]));
+}
+
+bool sphereVisible(const Vec4* planes, const Vec3& c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
+    return true;
+}
+
+float maxScale(const glm::mat4& m) {
+    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])), glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+}
+
+}  // namespace
+
+Renderer::Renderer() { ok_ = build(); }
+
+Renderer::~Renderer() {
+    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
+}
+
+void Renderer::fail(const std::string& message) {
+    if (error_.empty()) {
+        error_ = "render: " + message;
+        Log::error(error_);
+    }
+}
+
+bool Renderer::build() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version) {
+        fail("no current OpenGL context to draw the world with");
+        return false;
+    }
+    if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
+        fail(std::string("the world needs OpenGL 3.3; this context is ") + version);
+        return false;
+    }
+    std::string why;
+    if (!lit_.build(LitVertex, LitFragment, "world's", why) || !depth_.build(DepthVertex, DepthFragment, "shadow map's", why) ||
+        !sky_.build(SkyVertex, SkyFragment, "sky's", why)) {
+        fail(why);
+        return false;
+    }
+    glUseProgram(lit_.id());
+    glUniform1i(lit_.uniform("albedo"), 0);
+    glUniform1i(lit_.uniform("shadowMap"), 1);
+    glUseProgram(depth_.id());
+    glUniform1i(depth_.uniform("albedo"), 0);
+    glUseProgram(0);
+
+    skyVao_.create();
+    instanceBuffer_.create();
+    streamBuffer_.create();
+    streamVao_.create();
+    glBindVertexArray(streamVao_.id());
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_.id());
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(AttrPosition);
+    glVertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(AttrNormal);
+    glVertexAttribPointer(AttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(AttrUv);
+    glVertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    // Untextured materials sample this one white texel.
+    whiteTexture_.create();
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_.id());
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    if (std::string e = gl::takeError(); !e.empty()) {
+        fail("setting up the world's drawing failed (" + e + ")");
+        return false;
+    }
+    return true;
+}
+
+Renderer::GpuPrimitive& Renderer::gpu(const MeshPrimitive& p) {
+    auto [it, made] = primitives_.try_emplace(&p);
+    GpuPrimitive& g = it->second;
+    if (!made) return g;
+    g.vao.create();
+    g.vertices.create();
+    g.indices.create();
+    glBindVertexArray(g.vao.id());
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.vertices.size() * sizeof(MeshVertex)), p.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(AttrPosition);
+    glVertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(AttrNormal);
+    glVertexAttribPointer(AttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(AttrUv);
+    glVertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+    for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(AttrModel + i);
+        glVertexAttribDivisor(AttrModel + i, 1);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.indices.size() * sizeof(std::uint32_t)), p.indices.data(), GL_STATIC_DRAW);
+    g.indexCount = static_cast<int>(p.indices.size());
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return g;
+}
+
+// Points the bound vertex array's instance attributes at the instance buffer from `firstInstance`.
+void Renderer::bindInstanceAttributes(std::size_t firstInstance) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = firstInstance * sizeof(Instance);
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(AttrModel + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * sizeof(Vec4)));
+    glVertexAttribPointer(AttrColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
+}
+
+unsigned Renderer::texture(const TextureImage& t) {
+    auto [it, made] = textures_.try_emplace(&t);
+    if (!made) return it->second.id();
+    it->second.create();
+    glBindTexture(GL_TEXTURE_2D, it->second.id());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.nearest ? GL_NEAREST : GL_LINEAR);
+    const GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return it->second.id();
+}
+
+// ---- gathering what to draw ----
+
+void Renderer::collect(const Engine& engine, const Camera& camera, float aspect) {
+    items_.clear();
+    streamBytes_.clear();
+    stats_ = Stats{};
+    const QualityLevel& q = QualitySettings::current();
+    const float drawDistance = std::min(camera.farClip, q.drawDistance);
+    // A model's share of the screen height at distance d is radius / (d * tan(fov / 2)).
+    const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    const float lodScale = 1.0f / (tanHalf * std::max(q.lodBias, 0.05f));
+    (void)aspect;
+    for (MeshRenderer* r : LiveList<MeshRenderer>::all()) {
+        if (&r->engine() != &engine || !r->isActiveAndEnabled()) continue;
+        addRenderer(*r, eye_, lodScale, drawDistance);
+    }
+}
+
+void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, float drawDistance) {
+    const ModelSet* set = r.models();
+    if (!set || !set->model) return;
+    const glm::mat4& world = r.transform().localToWorld();
+    const Model* model = set->model.get();
+    const Vec3 center = Vec3(world * Vec4(model->bounds.center(), 1.0f));
+    const float radius = model->bounds.radius() * maxScale(world);
+    const float distance = glm::length(center - eye);
+    const bool inView = distance - radius <= drawDistance && sphereVisible(frustum_, center, radius);
+    const bool casts = r.castShadows && shadowMode_ != 0 &&
+                       glm::length(glm::cross(center - shadowCenter_, sunDirection_)) <= shadowRadius_ + radius;
+    if (!inView) ++stats_.culled;
+    if (!inView && !casts) return;
+
+    // Simpler versions for what is small on screen; animated models keep their one.
+    if (!r.posed()) {
+        const float share = radius / std::max(distance, 1e-3f) * lodScale;
+        if (share < 0.08f && set->lods[1]) model = set->lods[1].get();
+        else if (share < 0.25f && set->lods[0]) model = set->lods[0].get();
+    }
+
+    const Vec4 tint(r.color.r, r.color.g, r.color.b, r.color.a);
+    const bool posed = r.posed() && r.pose().nodeCount() == model->nodes.size();
+    model->nodeMatrices(posed ? &r.pose() : nullptr, nodeScratch_);
+    const std::size_t firstItem = items_.size();
+    for (std::size_t n = 0; n < model->nodes.size(); ++n) {
+        const ModelNode& node = model->nodes[n];
+        if (node.mesh < 0) continue;
+        const ModelMesh& mesh = model->meshes[static_cast<std::size_t>(node.mesh)];
+        for (const MeshPrimitive& p : mesh.primitives) {
+            if (p.indices.empty()) continue;
+            const bool skinned = !p.skin.empty() && node.skin >= 0;
+            Item item{&p,
+                      p.material >= 0 ? &model->materials[static_cast<std::size_t>(p.material)] : nullptr,
+                      model,
+                      skinned ? world : world * nodeScratch_[n],
+                      tint,
+                      center,
+                      radius,
+                      -1,
+                      r.receiveShadows,
+                      inView,
+                      casts};
+            items_.push_back(item);
+        }
+    }
+    if (posed && model->deforms()) deform(r, *model, nodeScratch_);
+    (void)firstItem;
+}
+
+// Blends each morphing primitive's active targets, and skins each skinned one, into the streamed
+// buffer; the items just added for `r` then draw from there.
+void Renderer::deform(MeshRenderer& r, const Model& model, const std::vector<glm::mat4>& nodes) {
+    const std::vector<float>& weights = r.pose().morph();
+    std::size_t itemIndex = items_.size();
+    // Walk the renderer's items backwards in step with its primitives.
+    std::size_t count = 0;
+    for (const ModelNode& node : model.nodes)
+        if (node.mesh >= 0)
+            for (const MeshPrimitive& p : model.meshes[static_cast<std::size_t>(node.mesh)].primitives)
+                if (!p.indices.empty()) ++count;
+    itemIndex -= count;
+    for (const ModelNode& node : model.nodes) {
+        if (node.mesh < 0) continue;
+        const ModelMesh& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
+        for (const MeshPrimitive& p : mesh.primitives) {
+            if (p.indices.empty()) continue;
+            Item& item = items_[itemIndex++];
+            const bool skinned = !p.skin.empty() && node.skin >= 0;
+            if (p.targets.empty() && !skinned) continue;
+            const std::size_t n = p.vertices.size();
+            const std::size_t offset = streamBytes_.size();
+            item.streamBase = static_cast<int>(offset / sizeof(MeshVertex));
+            streamBytes_.resize(offset + n * sizeof(MeshVertex));
+            auto* out = reinterpret_cast<MeshVertex*>(streamBytes_.data() + offset);
+            std::memcpy(out, p.vertices.data(), n * sizeof(MeshVertex));
+            if (!p.targets.empty()) {
+                for (std::size_t t = 0; t < p.targets.size(); ++t) {
+                    const std::size_t slot = static_cast<std::size_t>(mesh.morphSlot) + t;
+                    const float w = slot < weights.size() ? weights[slot] : 0.0f;
+                    if (std::abs(w) < 1e-4f) continue;
+                    const MorphTarget& target = p.targets[t];
+                    const MeshVertex* base = p.vertices.data();
+                    for (std::size_t v = 0; v < n; ++v) out[v].position += (target.positions[v] - base[v].position) * w;
+                    if (!target.normals.empty())
+                        for (std::size_t v = 0; v < n; ++v) out[v].normal += (target.normals[v] - base[v].normal) * w;
+                }
+            }
+            if (skinned) {
+                const Skin& skin = model.skins[static_cast<std::size_t>(node.skin)];
+                jointScratch_.resize(skin.joints.size());
+                for (std::size_t j = 0; j < skin.joints.size(); ++j)
+                    jointScratch_[j] = nodes[static_cast<std::size_t>(skin.joints[j])] * skin.inverseBind[j];
+                for (std::size_t v = 0; v < n; ++v) {
+                    const SkinInfluence& s = p.skin[v];
+                    glm::mat4 m = jointScratch_[s.joints[0]] * s.weights[0];
+                    for (int k = 1; k < 4; ++k)
+                        if (s.weights[k] > 0.0f) m += jointScratch_[s.joints[k]] * s.weights[k];
+                    out[v].position = Vec3(m * Vec4(out[v].position, 1.0f));
+                    out[v].normal = glm::mat3(m) * out[v].normal;
+                }
+            }
+            stats_.deformedVertices += static_cast<int>(n);
+        }
+    }
+}
+
+void Renderer::collectLights(const Engine& engine, const Vec3& eye) {
+    lights_.clear();
+    const Light* sun = nullptr;
+    for (Light* l : LiveList<Light>::all()) {
+        if (&l->engine() != &engine || !l->isActiveAndEnabled() || l->intensity <= 0.0f) continue;
+        if (l->type == LightType::Directional) {
+            if (!sun || l->intensity > sun->intensity) sun = l;
+            continue;
+        }
+        const Vec3 p = l->transform().position();
+        const float range = std::max(l->range, 0.01f);
+        if (!sphereVisible(frustum_, p, range)) continue;
+        PointLight pl;
+        pl.positionRange = Vec4(p, range);
+        if (l->type == LightType::Spot)
+            pl.directionCos = Vec4(l->transform().forward(), std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f)) * 0.5f));
+        else
+            pl.directionCos = Vec4(0, 0, 0, -2.0f);
+        pl.color = rgb(l->color) * l->intensity;
+        pl.distance = std::max(glm::length(p - eye) - range, 0.0f);
+        lights_.push_back(pl);
+    }
+    // The nearest ones matter most; beyond a few dozen the rest are left out.
+    std::sort(lights_.begin(), lights_.end(), [](const PointLight& a, const PointLight& b) { return a.distance < b.distance; });
+    if (lights_.size() > MaxFrameLights) lights_.resize(MaxFrameLights);
+    if (sun) {
+        sunDirection_ = -sun->transform().forward();  // the light shines along its forward
+        sunColor_ = rgb(sun->color) * sun->intensity;
+        shadowMode_ = sun->shadows == LightShadows::None ? 0 : sun->shadows == LightShadows::Hard ? 1 : 2;
+    } else {
+        sunDirection_ = Vec3(0, 1, 0);
+        sunColor_ = Vec3(0.0f);
+        shadowMode_ = 0;
+    }
+    if (QualitySettings::current().shadowMapSize <= 0 || QualitySettings::current().shadowDistance <= 0.0f) shadowMode_ = 0;
+}
+
+void Renderer::chooseLights(const Vec3& center, float radius) {
+    chosenCount_ = 0;
+    for (std::size_t i = 0; i < lights_.size() && chosenCount_ < MaxLightsPerDraw; ++i) {
+        const Vec4& pr = lights_[i].positionRange;
+        if (glm::length(Vec3(pr) - center) <= pr.w + radius) chosen_[chosenCount_++] = static_cast<int>(i);
+    }
+}
+
+// The sun's view: an orthographic box around the sphere that holds the nearest `shadowDistance`
+// metres of the camera's view, its centre moved in whole shadow-map texels so that the shadows'
+// edges do not crawl as the camera moves.
+bool Renderer::prepareShadows(const Camera& camera, float aspect) {
+    const QualityLevel& q = QualitySettings::current();
+    if (shadowMode_ == 0) return false;
+    const int size = std::clamp(q.shadowMapSize, 256, 8192);
+    if (size != shadowSize_) {
+        shadowMap_.create();
+        glBindTexture(GL_TEXTURE_2D, shadowMap_.id());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        shadowFbo_.create();
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.id());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.id(), 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            if (!reportedDrawError_) Log::error("render: the shadow map cannot be drawn into; shadows are off");
+            reportedDrawError_ = true;
+            shadowMap_.reset();
+            shadowFbo_.reset();
+            shadowSize_ = 0;
+            shadowMode_ = 0;
+            return false;
+        }
+        shadowSize_ = size;
+    }
+    const float reach = std::min(q.shadowDistance, camera.farClip);
+    const float halfH = reach * std::tan(glm::radians(camera.fieldOfView) * 0.5f), halfW = halfH * aspect;
+    shadowRadius_ = std::sqrt(reach * reach * 0.25f + halfH * halfH + halfW * halfW);
+    Vec3 center = eye_ + camera.transform().forward() * (reach * 0.5f);
+    // Snap in the light's own axes.
+    const Quat lightRotation = lookRotation(-sunDirection_, std::abs(sunDirection_.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
+    const float texel = 2.0f * shadowRadius_ / static_cast<float>(shadowSize_);
+    Vec3 local = glm::inverse(lightRotation) * center;
+    local = glm::floor(local / texel) * texel;
+    center = lightRotation * local;
+    shadowCenter_ = center;
+    // Casters up to 150 m towards the sun from the box still throw their shadows into it.
+    const float back = shadowRadius_ + 150.0f;
+    const glm::mat4 view = viewFrom(center + sunDirection_ * back, lightRotation);
+    const glm::mat4 proj = glm::ortho(-shadowRadius_, shadowRadius_, -shadowRadius_, shadowRadius_, 0.0f, back + shadowRadius_);
+    lightViewProj_ = proj * view;
+    return true;
+}
+
+// ---- drawing ----
+
+bool Renderer::ensureTargets(int width, int height, int samples) {
+    if (width == targetWidth_ && height == targetHeight_ && samples == targetSamples_ && sceneFbo_) return true;
+    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
+    sceneColor_ = sceneDepth_ = resolveColor_ = 0;
+    sceneFbo_.create();
+    glGenRenderbuffers(1, &sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_.id());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (samples > 0) {
+        // A multisampled picture is resolved at its own size before it is scaled onto the screen.
+        resolveFbo_.create();
+        glGenRenderbuffers(1, &resolveColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_.id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targetWidth_ = width;
+    targetHeight_ = height;
+    targetSamples_ = samples;
+    if (!complete) {
+        sceneFbo_.reset();
+        return false;
+    }
+    return true;
+}
+
+void Renderer::drawSky(const glm::mat4& invViewProj, const Vec3& eye) {
+    const SkyGradient& sky = RenderSettings::sky();
+    glUseProgram(sky_.id());
+    glUniformMatrix4fv(sky_.uniform("invViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
+    glUniform3fv(sky_.uniform("eye"), 1, glm::value_ptr(eye));
+    glUniform3f(sky_.uniform("top"), sky.top.r, sky.top.g, sky.top.b);
+    glUniform3f(sky_.uniform("horizon"), sky.horizon.r, sky.horizon.g, sky.horizon.b);
+    glUniform3f(sky_.uniform("bottom"), sky.bottom.r, sky.bottom.g, sky.bottom.b);
+    glUniform3fv(sky_.uniform("sunDirection"), 1, glm::value_ptr(sunDirection_));
+    const Vec3 disc = glm::min(sunColor_, Vec3(1.0f));
+    glUniform3fv(sky_.uniform("sunColor"), 1, glm::value_ptr(disc));
+    glBindVertexArray(skyVao_.id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+}
+
+// Draws `order` (indices into items_, sorted so that runs of one primitive and material sit
+// together): each run of static items as one instanced call, each deformed item on its own.
+void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order) {
+    // This pass's instances first, in one upload.
+    instances_.clear();
+    for (std::uint32_t i : order) instances_.push_back({items_[i].world, items_[i].tint});
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+    if (instances_.size() > instanceCapacity_) instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(instanceCapacity_, 1) * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
+
+    const gl::Program& program = shadowPass ? depth_ : lit_;
+    const int uCutoff = program.uniform("alphaCutoff");
+    const int uBase = shadowPass ? program.uniform("baseAlpha") : program.uniform("baseColor");
+    const int uEmissive = shadowPass ? -1 : program.uniform("emissive");
+    const int uUnlit = shadowPass ? -1 : program.uniform("unlit");
+    const int uLightCount = shadowPass ? -1 : program.uniform("lightCount");
+    const int uLightPos = shadowPass ? -1 : program.uniform("lightPositionRange");
+    const int uLightDir = shadowPass ? -1 : program.uniform("lightDirectionCos");
+    const int uLightColor = shadowPass ? -1 : program.uniform("lightColor");
+    const int uShadowMode = shadowPass ? -1 : program.uniform("shadowMode");
+    bool cullOn = true;
+    glEnable(GL_CULL_FACE);
+
+    std::size_t k = 0;
+    while (k < order.size()) {
+        const Item& first = items_[order[k]];
+        std::size_t end = k + 1;
+        if (first.streamBase < 0)
+            while (end < order.size()) {
+                const Item& next = items_[order[end]];
+                if (next.primitive != first.primitive || next.material != first.material || next.streamBase >= 0 ||
+                    next.receiveShadows != first.receiveShadows)
+                    break;
+                ++end;
+            }
+        const auto count = static_cast<GLsizei>(end - k);
+        const Material* m = first.material;
+        const bool doubleSided = m && m->doubleSided;
+        if (doubleSided == cullOn) {
+            cullOn = !doubleSided;
+            if (cullOn) glEnable(GL_CULL_FACE);
+            else glDisable(GL_CULL_FACE);
+        }
+        const float cutoff = m && m->alphaMode == AlphaMode::Mask ? std::max(m->alphaCutoff, 0.001f) : 0.0f;
+        glUniform1f(uCutoff, cutoff);
+        const Color base = m ? m->baseColor : Color::white();
+        if (shadowPass) glUniform1f(uBase, base.a);
+        else glUniform4f(uBase, base.r, base.g, base.b, base.a);
+        glActiveTexture(GL_TEXTURE0);
+        const bool textured = m && m->texture >= 0 && first.model && static_cast<std::size_t>(m->texture) < first.model->textures.size();
+        if (!shadowPass || cutoff > 0.0f)
+            glBindTexture(GL_TEXTURE_2D, textured ? texture(first.model->textures[static_cast<std::size_t>(m->texture)]) : whiteTexture_.id());
+        if (!shadowPass) {
+            const Vec3 emissive = m ? m->emissive : Vec3(0.0f);
+            glUniform3fv(uEmissive, 1, glm::value_ptr(emissive));
+            glUniform1i(uUnlit, m && m->unlit ? 1 : 0);
+            glUniform1i(uShadowMode, first.receiveShadows ? shadowMode_ : 0);
+            // The lights near this run: around its first item, grown to hold the whole run.
+            Vec3 lo = first.center - first.radius, hi = first.center + first.radius;
+            for (std::size_t j = k + 1; j < end; ++j) {
+                lo = glm::min(lo, items_[order[j]].center - items_[order[j]].radius);
+                hi = glm::max(hi, items_[order[j]].center + items_[order[j]].radius);
+            }
+            chooseLights((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
+            Vec4 pos[MaxLightsPerDraw], dir[MaxLightsPerDraw];
+            Vec3 color[MaxLightsPerDraw];
+            for (int i = 0; i < chosenCount_; ++i) {
+                const PointLight& l = lights_[static_cast<std::size_t>(chosen_[i])];
+                pos[i] = l.positionRange;
+                dir[i] = l.directionCos;
+                color[i] = l.color;
+            }
+            glUniform1i(uLightCount, chosenCount_);
+            if (chosenCount_ > 0) {
+                glUniform4fv(uLightPos, chosenCount_, glm::value_ptr(pos[0]));
+                glUniform4fv(uLightDir, chosenCount_, glm::value_ptr(dir[0]));
+                glUniform3fv(uLightColor, chosenCount_, glm::value_ptr(color[0]));
+            }
+        }
+        const int triangles = static_cast<int>(first.primitive->indices.size() / 3);
+        if (first.streamBase < 0) {
+            GpuPrimitive& g = gpu(*first.primitive);
+            glBindVertexArray(g.vao.id());
+            bindInstanceAttributes(k);
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        } else {
+            GpuPrimitive& g = gpu(*first.primitive);  // for its indices
+            glBindVertexArray(streamVao_.id());
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
+            for (GLuint i = 0; i < 4; ++i) glVertexAttrib4fv(AttrModel + i, glm::value_ptr(first.world[static_cast<int>(i)]));
+            glVertexAttrib4fv(AttrColor, glm::value_ptr(first.tint));
+            glDrawElementsBaseVertex(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, first.streamBase);
+        }
+        ++stats_.drawCalls;
+        stats_.triangles += triangles * count;
+        if (shadowPass) stats_.shadowCasters += count;
+        else stats_.visible += count;
+        k = end;
+    }
+    glBindVertexArray(0);
+}
+
+bool Renderer::draw(const Engine& engine, Vec2 framebufferPixels) {
+    if (!ok_ || !(framebufferPixels.x >= 1.0f && framebufferPixels.y >= 1.0f)) return false;
+    Camera* camera = Camera::main(engine);
+    if (!camera) return false;
+
+    const QualityLevel& q = QualitySettings::current();
+    const int fullW = static_cast<int>(framebufferPixels.x), fullH = static_cast<int>(framebufferPixels.y);
+    const float scale = std::clamp(q.resolutionScale, 0.25f, 1.0f);
+    const int width = std::max(1, static_cast<int>(std::lround(fullW * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(fullH * scale)));
+    const int samples = std::clamp(q.antiAliasing, 0, 8);
+    const bool direct = (width == fullW && height == fullH && samples == 0) || !ensureTargets(width, height, samples);
+    const float aspect = static_cast<float>(fullW) / static_cast<float>(fullH);
+
+    // The view.
+    const Transform& ct = camera->transform();
+    eye_ = ct.position();
+    const float nearClip = std::max(camera->nearClip, 0.01f);
+    const float farClip = std::max(std::min(camera->farClip, q.drawDistance), nearClip + 0.01f);
+    const glm::mat4 view = viewFrom(eye_, ct.rotation());
+    const glm::mat4 proj = glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+    viewProj_ = proj * view;
+    extractPlanes(viewProj_, frustum_);
+
+    collectLights(engine, eye_);
+    const bool shadows = prepareShadows(*camera, aspect);
+    if (!shadows) shadowMode_ = 0;
+    collect(engine, *camera, aspect);
+    stats_.shadows = shadows;
+
+    // The deformed vertices of this frame, in one upload.
+    if (!streamBytes_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_.id());
+        if (streamBytes_.size() > streamCapacity_) streamCapacity_ = std::max(streamBytes_.size(), streamCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(streamBytes_.size()), streamBytes_.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+
+    // Runs of one primitive and material, opaque before cut-outs (which cost more to draw).
+    auto sortKey = [this](std::uint32_t a, std::uint32_t b) {
+        const Item& x = items_[a];
+        const Item& y = items_[b];
+        const bool mx = x.material && x.material->alphaMode == AlphaMode::Mask;
+        const bool my = y.material && y.material->alphaMode == AlphaMode::Mask;
+        if (mx != my) return my;
+        if (x.primitive != y.primitive) return x.primitive < y.primitive;
+        if (x.material != y.material) return x.material < y.material;
+        return x.receiveShadows < y.receiveShadows;
+    };
+    visibleOrder_.clear();
+    casterOrder_.clear();
+    for (std::uint32_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].visible) visibleOrder_.push_back(i);
+        if (items_[i].caster && shadows) casterOrder_.push_back(i);
+    }
+    std::sort(visibleOrder_.begin(), visibleOrder_.end(), sortKey);
+    std::sort(casterOrder_.begin(), casterOrder_.end(), sortKey);
+
+    glFrontFace(GL_CW);  // the mirror of viewFrom turns outward faces clockwise on screen
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.id());
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(depth_.id());
+        glUniformMatrix4fv(depth_.uniform("lightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+        drawPass(true, casterOrder_);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : sceneFbo_.id());
+    glViewport(0, 0, direct ? fullW : width, direct ? fullH : height);
+    const Color bg = camera->backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    if (camera->clearFlags == CameraClearFlags::Skybox) drawSky(glm::inverse(viewProj_), eye_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+
+    glUseProgram(lit_.id());
+    glUniformMatrix4fv(lit_.uniform("viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+    glUniformMatrix4fv(lit_.uniform("lightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    glUniform3fv(lit_.uniform("sunDirection"), 1, glm::value_ptr(sunDirection_));
+    glUniform3fv(lit_.uniform("sunColor"), 1, glm::value_ptr(sunColor_));
+    const Vec3 ambient = rgb(RenderSettings::ambientColor);
+    glUniform3fv(lit_.uniform("ambient"), 1, glm::value_ptr(ambient));
+    glUniform1f(lit_.uniform("shadowTexel"), shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glUniform3fv(lit_.uniform("eye"), 1, glm::value_ptr(eye_));
+    glUniform1i(lit_.uniform("fogOn"), RenderSettings::fog ? 1 : 0);
+    const Vec3 fog = rgb(RenderSettings::fogColor);
+    glUniform3fv(lit_.uniform("fogColor"), 1, glm::value_ptr(fog));
+    glUniform2f(lit_.uniform("fogRange"), RenderSettings::fogStart, RenderSettings::fogEnd);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_.id() : 0);
+    drawPass(false, visibleOrder_);
+
+    if (!direct) {
+        GLuint from = sceneFbo_.id();
+        if (samples > 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_.id());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_.id());
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            from = resolveFbo_.id();
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, fullW, fullH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+
+    // Leave GL as the interface expects it.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, fullW, fullH);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    if (std::string e = gl::takeError(); !e.empty() && !reportedDrawError_) {
+        reportedDrawError_ = true;
+        Log::error("render: drawing the world failed (" + e + ")");
+    }
+    return true;
+}
+
+}  // namespace tg

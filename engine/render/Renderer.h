@@ -1,0 +1,147 @@
+// Renderer: draws the world (everything the scene's MeshRenderers show, lit by its Lights, as
+// its main Camera sees it) with OpenGL 3.3 core into the bound framebuffer, before the interface
+// goes on top.
+//
+// One frame: the sky gradient; a depth map from the sun (the brightest directional light with
+// shadows) over the part of the view the quality level's shadow distance covers; then every
+// visible mesh, lit by the sun, the ambient light and up to four point or spot lights each, with
+// fog. Objects beyond the draw distance or outside the view are not drawn, farther objects use
+// their models' simpler versions, and every run of one mesh with one material is one instanced
+// draw. Animated (morphing or skinned) meshes are deformed on the CPU into one streamed buffer,
+// so that the vertex stage, which Mesa's software renderer runs on one thread, stays the plain one.
+// The lists a frame needs are kept from frame to frame: drawing allocates nothing once warm.
+//
+// Every call, the constructor and the destructor included, needs the same GL context current.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Transform.h"
+#include "engine/render/Gl.h"
+
+namespace tg {
+
+class Engine;
+class MeshRenderer;
+class Light;
+class Camera;
+class Model;
+struct Material;
+struct MeshPrimitive;
+struct TextureImage;
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // False (with the reason in error(), logged once) on a context that cannot run the shaders.
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+
+    // Draws the world over the whole framebuffer; false, having drawn nothing, when the scene has
+    // no camera (the interface's backdrop then shows). Leaves GL as GlUiRenderer expects it: the
+    // default framebuffer bound, no program, vertex array or texture bound, depth test off.
+    bool draw(const Engine& engine, Vec2 framebufferPixels);
+
+    // What the last frame drew, for tests and benchmarks.
+    struct Stats {
+        int visible = 0;        // mesh primitives drawn in the main pass
+        int culled = 0;         // objects left out (outside the view or beyond the draw distance)
+        int drawCalls = 0;      // both passes
+        int shadowCasters = 0;  // primitives drawn into the shadow map
+        int triangles = 0;      // both passes
+        int deformedVertices = 0;
+        bool shadows = false;
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct GpuPrimitive {
+        gl::VertexArray vao;
+        gl::Buffer vertices, indices;
+        int indexCount = 0;
+    };
+    struct Instance {
+        glm::mat4 model;
+        Vec4 color;
+    };
+    struct Item {
+        const MeshPrimitive* primitive;
+        const Material* material;
+        const Model* model;
+        glm::mat4 world;
+        Vec4 tint;
+        Vec3 center;
+        float radius;
+        int streamBase;  // first vertex in the streamed buffer; -1 when not deformed
+        bool receiveShadows;
+        bool visible;
+        bool caster;
+    };
+    struct PointLight {
+        Vec4 positionRange;
+        Vec4 directionCos;  // spot: direction and the cosine of half the cone; point: w below -1
+        Vec3 color;
+        float distance;
+    };
+
+    bool build();
+    void fail(const std::string& message);
+    void collect(const Engine& engine, const Camera& camera, float aspect);
+    void addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, float drawDistance);
+    void deform(MeshRenderer& r, const Model& model, const std::vector<glm::mat4>& nodes);
+    void collectLights(const Engine& engine, const Vec3& eye);
+    bool prepareShadows(const Camera& camera, float aspect);
+    void drawPass(bool shadowPass, const std::vector<std::uint32_t>& order);
+    void drawSky(const glm::mat4& invViewProj, const Vec3& eye);
+    GpuPrimitive& gpu(const MeshPrimitive& p);
+    unsigned texture(const TextureImage& t);
+    void bindInstanceAttributes(std::size_t firstInstance);
+    void chooseLights(const Vec3& center, float radius);
+    bool ensureTargets(int width, int height, int samples);
+
+    bool ok_ = false;
+    std::string error_;
+    gl::Program lit_, depth_, sky_;
+    gl::VertexArray skyVao_, streamVao_;
+    gl::Buffer instanceBuffer_, streamBuffer_;
+    std::size_t instanceCapacity_ = 0, streamCapacity_ = 0;
+    gl::Texture shadowMap_, whiteTexture_;
+    gl::Framebuffer shadowFbo_;
+    int shadowSize_ = 0;
+    // Drawing at a lower resolution or with anti-aliasing goes through these, then onto the screen.
+    gl::Framebuffer sceneFbo_, resolveFbo_;
+    unsigned sceneColor_ = 0, sceneDepth_ = 0, resolveColor_ = 0;  // renderbuffers
+    int targetWidth_ = 0, targetHeight_ = 0, targetSamples_ = 0;
+
+    std::unordered_map<const MeshPrimitive*, GpuPrimitive> primitives_;
+    std::unordered_map<const TextureImage*, gl::Texture> textures_;
+
+    // Kept from frame to frame.
+    std::vector<Item> items_;
+    std::vector<std::uint32_t> visibleOrder_, casterOrder_;
+    std::vector<Instance> instances_;
+    std::vector<std::uint8_t> streamBytes_;
+    std::vector<glm::mat4> nodeScratch_, jointScratch_;
+    std::vector<PointLight> lights_;
+    int chosen_[4] = {0, 0, 0, 0};
+    int chosenCount_ = 0;
+
+    // This frame's view.
+    glm::mat4 viewProj_{1.0f}, lightViewProj_{1.0f};
+    Vec4 frustum_[6];
+    Vec3 eye_{0.0f}, sunDirection_{0.0f, 1.0f, 0.0f}, sunColor_{0.0f};
+    int shadowMode_ = 0;  // 0 none, 1 hard, 2 soft
+    Vec3 shadowCenter_{0.0f};
+    float shadowRadius_ = 0.0f;
+    Stats stats_;
+    bool reportedDrawError_ = false;
+};
+
+}  // namespace tg

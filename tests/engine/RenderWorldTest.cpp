@@ -1,0 +1,230 @@
+// The world as the renderer draws it, read back from an offscreen GL context: the sun's shadow
+// where a box stands and only there, gone at the quality level without shadows; a point light
+// brightening what it reaches when its intensity rises; culling and instancing of many boxes.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/QualitySettings.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "support/GameRun.h"
+
+using namespace tg;
+
+namespace {
+
+constexpr int Width = 320;
+constexpr int Height = 180;
+
+struct OffscreenGl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string error;
+    OffscreenGl() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window = SDL_CreateWindow("RenderWorldTest", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (!context) error = SDL_GetError();
+    }
+    ~OffscreenGl() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+// The brightness (0..255, the mean of red, green and blue) of a pixel, top row first.
+struct Frame {
+    std::vector<unsigned char> rgba;
+    float at(int x, int y) const {
+        const unsigned char* p = &rgba[static_cast<std::size_t>(((Height - 1 - y) * Width + x) * 4)];
+        return (p[0] + p[1] + p[2]) / 3.0f;
+    }
+};
+
+class RenderWorldTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gl = new OffscreenGl; }
+    static void TearDownTestSuite() {
+        delete gl;
+        gl = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(gl->context) << "no offscreen GL 3.3 core context: " << gl->error;
+        ASSERT_EQ(SDL_GL_MakeCurrent(gl->window, gl->context), 0) << SDL_GetError();
+        tgtest::registerAll();
+        Log::setConsole(false);
+        QualitySettings::reset();
+        RenderSettings::reset();
+        RenderSettings::fog = false;
+        renderer = std::make_unique<Renderer>();
+        ASSERT_TRUE(renderer->ok()) << renderer->error();
+    }
+    void TearDown() override {
+        renderer.reset();
+        QualitySettings::reset();
+        RenderSettings::reset();
+        Log::setConsole(true);
+    }
+
+    Frame draw() {
+        engine.frame(1.0 / 60);
+        EXPECT_TRUE(renderer->draw(engine, {static_cast<float>(Width), static_cast<float>(Height)}));
+        Frame f;
+        f.rgba.resize(static_cast<std::size_t>(Width * Height * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, f.rgba.data());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return f;
+    }
+
+    // A camera 20 m above the origin looking straight down: world +X to the right of the
+    // picture, world +Z up it.
+    Camera& topDownCamera() {
+        GameObject& o = engine.createObject("Camera");
+        o.tag = "MainCamera";
+        o.transform().setPosition({0, 20, 0});
+        o.transform().setEulerAngles({90, 0, 0});
+        Camera& c = o.addComponent<Camera>();
+        c.clearFlags = CameraClearFlags::SolidColor;
+        return c;
+    }
+    // Where a point of the ground (y = 0) shows in the top-down camera's picture.
+    static std::array<int, 2> pixelOf(float x, float z) {
+        const float half = 20.0f * std::tan(glm::radians(30.0f));
+        const float aspect = static_cast<float>(Width) / Height;
+        return {static_cast<int>(Width / 2.0f + x / (half * aspect) * Width / 2.0f),
+                static_cast<int>(Height / 2.0f - z / half * Height / 2.0f)};
+    }
+    float groundAt(const Frame& f, float x, float z) {
+        const auto p = pixelOf(x, z);
+        return f.at(p[0], p[1]);
+    }
+    MeshRenderer& shape(const std::string& mesh, Vec3 position, Vec3 scale = Vec3(1.0f)) {
+        GameObject& o = engine.createObject(mesh);
+        o.transform().setPosition(position);
+        o.transform().setLocalScale(scale);
+        MeshRenderer& r = o.addComponent<MeshRenderer>();
+        r.mesh = mesh;
+        return r;
+    }
+    // A sun shining down at 45 degrees towards +X: a box's shadow falls on its +X side.
+    Light& sun(LightShadows shadows) {
+        GameObject& o = engine.createObject("Sun");
+        o.transform().setRotation(lookRotation(glm::normalize(Vec3(1, -1, 0)), Vec3(0, 1, 0)));
+        Light& l = o.addComponent<Light>();
+        l.type = LightType::Directional;
+        l.intensity = 1.0f;
+        l.shadows = shadows;
+        return l;
+    }
+
+    static OffscreenGl* gl;
+    Engine engine;
+    std::unique_ptr<Renderer> renderer;
+};
+
+OffscreenGl* RenderWorldTest::gl = nullptr;
+
+TEST_F(RenderWorldTest, TheSunsShadowDarkensTheGroundBesideABoxAndNowhereElse) {
+    topDownCamera();
+    shape("plane", {0, 0, 0}, {4, 1, 4});
+    shape("cube", {0, 1, 0}, {2, 2, 2});  // 2 m box standing on the ground, x from -1 to 1
+    Light& light = sun(LightShadows::Hard);
+    QualitySettings::setQualityLevel(2);  // "High"
+
+    const Frame lit = draw();
+    ASSERT_TRUE(renderer->stats().shadows);
+    const float shadowed = groundAt(lit, 2.0f, 0.0f);  // the box's shadow reaches to x = 3
+    const float open[] = {groundAt(lit, -4.0f, 0.0f), groundAt(lit, 5.0f, 0.0f), groundAt(lit, 2.0f, 5.0f)};
+    for (float o : open) EXPECT_GT(o, shadowed + 40.0f) << "open ground " << o << ", shadow " << shadowed;
+    EXPECT_NEAR(open[0], open[1], 3.0f) << "open ground is lit alike on both sides of the box";
+
+    struct Case {
+        const char* what;
+        int level;
+        LightShadows shadows;
+    };
+    for (const Case& c : {Case{"the level without shadows", 0, LightShadows::Hard},
+                          Case{"a light that casts none", 2, LightShadows::None}}) {
+        SCOPED_TRACE(c.what);
+        QualitySettings::setQualityLevel(c.level);
+        light.shadows = c.shadows;
+        const Frame f = draw();
+        EXPECT_FALSE(renderer->stats().shadows);
+        EXPECT_NEAR(groundAt(f, 2.0f, 0.0f), groundAt(f, -4.0f, 0.0f), 3.0f);
+    }
+    // Back on, soft this time.
+    QualitySettings::setQualityLevel(3);
+    light.shadows = LightShadows::Soft;
+    const Frame soft = draw();
+    EXPECT_GT(groundAt(soft, -4.0f, 0.0f), groundAt(soft, 2.0f, 0.0f) + 40.0f);
+}
+
+TEST_F(RenderWorldTest, APointLightsIntensityBrightensWhatItReaches) {
+    topDownCamera();
+    shape("plane", {0, 0, 0}, {4, 1, 4});
+    sun(LightShadows::None).intensity = 0.2f;
+    GameObject& lamp = engine.createObject("Lamp");
+    lamp.transform().setPosition({-4, 1.5f, 0});
+    Light& bulb = lamp.addComponent<Light>();
+    bulb.type = LightType::Point;
+    bulb.range = 5.0f;
+    bulb.color = {1.0f, 0.9f, 0.7f, 1.0f};
+
+    std::vector<float> near, far;
+    for (float intensity : {0.0f, 0.25f, 0.6f}) {
+        bulb.intensity = intensity;
+        const Frame f = draw();
+        near.push_back(groundAt(f, -4.0f, 0.0f));
+        far.push_back(groundAt(f, 5.0f, 0.0f));  // 9 m away: beyond its range
+    }
+    EXPECT_GT(near[1], near[0] + 20.0f);
+    EXPECT_GT(near[2], near[1] + 20.0f);
+    EXPECT_NEAR(far[0], far[2], 1.0f);
+}
+
+TEST_F(RenderWorldTest, ManyBoxesAreOneInstancedDrawAndThoseOutOfViewAreLeftOut) {
+    topDownCamera();
+    sun(LightShadows::None);
+    for (int x = -5; x <= 5; ++x)
+        for (int z = -3; z <= 3; ++z) shape("cube", {x * 2.0f, 0.5f, z * 2.0f}).color = {0.8f, 0.3f, 0.2f, 1};
+    shape("cube", {400, 0, 0});    // far off to the side
+    shape("sphere", {0, 0, -60});  // behind the picture's lower edge
+    const Frame f = draw();
+    const Renderer::Stats& s = renderer->stats();
+    EXPECT_EQ(s.visible, 77);
+    EXPECT_EQ(s.culled, 2);
+    EXPECT_EQ(s.drawCalls, 1) << "one instanced call for every box (the sky is not drawn under a solid colour)";
+    // The boxes are there, tinted.
+    const auto p = pixelOf(0.0f, 0.0f);
+    const unsigned char* px = &f.rgba[static_cast<std::size_t>(((Height - 1 - p[1]) * Width + p[0]) * 4)];
+    EXPECT_GT(px[0], px[2] + 30);
+}
+
+TEST_F(RenderWorldTest, ASceneWithoutACameraDrawsNoWorld) {
+    shape("cube", {0, 0, 5});
+    engine.frame(1.0 / 60);
+    EXPECT_FALSE(renderer->draw(engine, {static_cast<float>(Width), static_cast<float>(Height)}));
+}
+
+}  // namespace
