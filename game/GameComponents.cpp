@@ -8,6 +8,7 @@
 #include "game/characters/CharacterHealth.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/Gun.h"
+#include "game/characters/HudControls.h"
 #include "game/characters/PlayerController.h"
 #include "game/characters/ThirdPersonCamera.h"
 #include "game/characters/WeaponController.h"
@@ -58,6 +59,7 @@ void registerGameComponents() {
     r.add<PlayerController>();
     r.add<ThirdPersonCamera>();
     r.add<AIController>();
+    r.add<HudControls>();
 }
 
 }  // namespace tg::game

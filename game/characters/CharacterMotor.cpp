@@ -119,7 +119,14 @@ void CharacterMotor::onCreate() {
     selectSlot(std::clamp(StartSlot, 0, 3));
 }
 
-void CharacterMotor::onStart() { groundY_ = transform().position().y; }
+void CharacterMotor::onStart() {
+    groundY_ = transform().position().y;
+    showHeldClip();
+}
+
+void CharacterMotor::showHeldClip() const {
+    if (Gun* g = gun(); g && getComponent<PlayerController>()) g->showClip();
+}
 
 void CharacterMotor::selectSlot(int slot) {
     if (slot == slot_) return;
@@ -127,6 +134,7 @@ void CharacterMotor::selectSlot(int slot) {
     slot_ = slot;
     reloadLeft_ = 0.0f;  // a reload under way is dropped with the gun
     if (Gun* now = gun()) now->gameObject().setActive(true);
+    if (started()) showHeldClip();
 }
 
 void CharacterMotor::OnHit() {

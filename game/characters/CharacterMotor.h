@@ -90,6 +90,7 @@ public:
 private:
     void validate(std::vector<std::string>& faults) const;
     void selectSlot(int slot);
+    void showHeldClip() const;
     void turnTowards(float yaw, float dt);
     void handleJump();
     void updateCover();

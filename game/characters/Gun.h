@@ -56,10 +56,11 @@ public:
     // Whether this gun is the soldier's, whose clip the heads-up display shows.
     bool heldByPlayer() const;
     int shotsFired() const { return shotsFired_; }
+    // Shows this gun's rounds on the heads-up clip label.
+    void showClip() const;
 
 private:
     void applyKind();
-    void showClip() const;
     void shootRay(const Vec3& origin, const Vec3& dir);
     void playSound(const AudioClip& clip) const;
 
