@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libglm-dev libepoxy-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev fonts-dejavu-core libtinygltf-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev fonts-dejavu-core libtinygltf-dev libmeshoptimizer-dev
   xvfb xauth libgl1-mesa-dri
 )
 

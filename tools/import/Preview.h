@@ -1,0 +1,13 @@
+// A quick look at a converted model without the game: a small software rasteriser drawing the
+// model's rest pose from the front-right (the model's front is +Z), lit from above, back faces culled
+// so that a mesh turned inside out shows. Used by `townguard-import --preview`.
+#pragma once
+
+#include "ModelData.h"
+
+namespace art {
+
+Image preview(const Model& model, int width, int height);
+void writePng(const Image& img, const std::string& path);
+
+}  // namespace art
