@@ -8,9 +8,13 @@
 #include <cstdlib>
 
 #include "engine/app/Application.h"
+#include "engine/app/Scenario.h"
 #include "engine/app/Window.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/OnScreenControls.h"
 #include "engine/ui/UiRect.h"
 #include "support/GameRun.h"
+#include "support/InputProbe.h"
 
 using namespace tg;
 
@@ -78,6 +82,75 @@ TEST_F(WindowTest, KeysResizesAndClosingReachTheGame) {
     push(quit);
     window->pollEvents(&m.input, &m.ui);
     EXPECT_TRUE(Application::quitRequested());
+}
+
+// An engine as a window run puts it together: the window feeding the input step, a script whose
+// keys and touches go through the window's queue, the on-screen controls, and a probe.
+struct WindowInput {
+    explicit WindowInput(Window& window, const std::string& script) {
+        tgtest::registerAll();
+        std::vector<std::string> errors, warnings;
+        input.setBindings(InputBindings::load(tgtest::contentDir() + "/input.json", "", errors, warnings));
+        std::string error;
+        auto parsed = Scenario::parse(script, "hands.txt", error);
+        EXPECT_TRUE(parsed) << error;
+        runner = &engine.add<ScenarioRunner>(*parsed);
+        runner->setDevice([&window, this](const InputEvent& e) {
+            if (!window.inject(e)) input.queue(e);
+        });
+        window.setInterface(&ui);
+        input.addFeed(&window);
+        GameObject& canvas = engine.createObject("Canvas");
+        canvas.addComponent<Canvas>();
+        engine.createObject("Controls", &canvas).addComponent<OnScreenControls>();
+    }
+    Engine engine;
+    InputSystem& input = engine.add<InputSystem>();
+    UiSystem& ui = engine.add<UiSystem>();
+    ScenarioRunner* runner = nullptr;
+    tgtest::InputProbe& probe = engine.createObject("Probe").addComponent<tgtest::InputProbe>();
+};
+
+TEST_F(WindowTest, TheWindowsEventsAndAScriptsReachComponentsInOneFrame) {
+    WindowInput w(*window, "at 0 key Space down\nat 0 control Z down\nat 0 touch 1 down 270 460\n");
+    key(SDL_KEYDOWN, SDLK_r);
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.which = 5;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_UP;
+    push(pad);
+    SDL_Event finger{};  // a thumb on the fire button, where the screen's touch device puts it
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.touchId = 9;
+    finger.tfinger.fingerId = 2;
+    finger.tfinger.x = 1140.0f / 1280.0f;
+    finger.tfinger.y = 570.0f / 720.0f;
+    push(finger);
+    w.engine.frame(1.0 / 60);
+    // The stick half way right and forward under the script's thumb, fire under the desktop's.
+    EXPECT_EQ(w.probe.at(1), "Jump+ Jump 0+ 0 R+ R F+ F Z+ Z H=0.5 V=0.5");
+    EXPECT_FALSE(w.runner->failed());
+    w.input.removeFeed(window.get());
+}
+
+TEST_F(WindowTest, TheCursorIsShownHiddenAndLockedAsTheGameSays) {
+    WindowInput w(*window, "");
+    w.engine.frame(1.0 / 60);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    LogCapture log;
+    Cursor::setVisible(false);
+    Cursor::setLocked(true);
+    w.engine.frame(1.0 / 60);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    // Locked in relative mode where the driver has one (the offscreen driver has none, and says so).
+    EXPECT_TRUE(SDL_GetRelativeMouseMode() == SDL_TRUE ||
+                log.containsSubstring(LogLevel::Warn, "window: the cursor cannot be locked: "));
+    Cursor::setVisible(true);
+    Cursor::setLocked(false);
+    w.engine.frame(1.0 / 60);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+    w.input.removeFeed(window.get());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/GameComponents.h"
 #include "game/bot/Autoplay.h"
+#include "support/InputProbe.h"
 
 namespace tgtest {
 
@@ -22,6 +23,7 @@ void registerAll() {
     done = true;
     tg::registerEngineComponents();
     tg::game::registerGameComponents();
+    tg::componentTypeOf<InputProbe>();
 }
 
 std::string contentDir() { return TOWNGUARD_SOURCE_CONTENT; }
@@ -111,6 +113,7 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
     opt.scriptFile = scriptFile;
     opt.trace = true;
     opt.dt = dt;
+    opt.fixedStepInWindow = fixedStep;
     opt.contentDir = contentDir();
     if (autoplay) opt.addGameSystems = [](tg::Engine& engine) { engine.add<tg::game::Autoplay>(); };
     // The network a test installed, or else a fresh local one: each start of the program has a

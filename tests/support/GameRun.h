@@ -67,6 +67,8 @@ public:
     bool autoplay = false;
     // Plays with `--offscreen`: every frame drawn, at the fixed step, with no display.
     bool offscreen = false;
+    // In a window, steps by `dt` all the same, as a headless run does.
+    bool fixedStep = false;
     // Runs the game from `scene` with the script, tracing on, a step of `dt`. The run talks to the
     // ad network the test installed or, with none, to a fresh local one of its own.
     RunResult play(const std::string& scene, const std::string& script, double dt = 1.0 / 60.0);

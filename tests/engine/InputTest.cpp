@@ -1,0 +1,202 @@
+// Input as a player's hands and a script make it: keys, the mouse, a pad and a script's control
+// lines feeding the control set through the build's bindings, read by a component in the same
+// frame they were queued for; presses on the interface kept off the game's buttons; the cursor.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
+#include "support/EngineFixture.h"
+#include "support/GameRun.h"
+#include "support/InputProbe.h"
+
+using namespace tg;
+using tgtest::InputProbe;
+
+namespace {
+
+InputBindings buildBindings() {
+    std::vector<std::string> errors, warnings;
+    InputBindings b = InputBindings::load(tgtest::contentDir() + "/input.json", "", errors, warnings);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    return b;
+}
+
+struct InputTest : tgtest::EngineFixture {
+    InputTest() { tgtest::registerAll(); }
+    InputSystem& input = engine.add<InputSystem>(buildBindings());
+    UiSystem& ui = engine.add<UiSystem>();
+    InputProbe& probe = engine.createObject("Probe").addComponent<InputProbe>();
+
+    // Queues the events, runs one frame, and says what the probe read in it.
+    std::string frame(std::vector<InputEvent> events = {}) {
+        for (auto& e : events) input.queue(std::move(e));
+        frames(1);
+        return probe.at(engine.clock().frame);
+    }
+
+    // A button in the middle of the screen that calls the probe's Clicked.
+    Button& clickable() {
+        GameObject& canvas = engine.createObject("Canvas");
+        canvas.addComponent<Canvas>();
+        GameObject& o = engine.createObject("Pause", &canvas);
+        UiRect& r = o.addComponent<UiRect>();
+        r.size = {200, 100};
+        o.addComponent<Image>();
+        Button& b = o.addComponent<Button>();
+        ButtonBinding binding;
+        binding.target = probe.gameObject().ref();
+        binding.component = "InputProbe";
+        binding.operation = "Clicked";
+        b.onClick.push_back(binding);
+        return b;
+    }
+};
+
+TEST_F(InputTest, KeysFeedTheControlSetTheFrameTheyArePressed) {
+    struct Case {
+        KeyCode key;
+        std::string pressed, released;
+    };
+    const Case cases[] = {
+        {KeyCode::Space, "Jump+ Jump", "Jump-"},   {KeyCode::C, "C+ C", "C-"},
+        {KeyCode::Alpha1, "0+ 0", "0-"},           {KeyCode::Alpha4, "3+ 3", "3-"},
+        {KeyCode::R, "R+ R", "R-"},                {KeyCode::LeftShift, "Sprint+ Sprint", "Sprint-"},
+        {KeyCode::W, "V=1", ""},                   {KeyCode::S, "V=-1", ""},
+        {KeyCode::A, "H=-1", ""},                  {KeyCode::D, "H=1", ""},
+        {KeyCode::Up, "V=1", ""},                  {KeyCode::Left, "H=-1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(keyName(c.key));
+        EXPECT_EQ(frame({KeyEvent{c.key, true}}), c.pressed);
+        EXPECT_EQ(frame({KeyEvent{c.key, false}}), c.released);
+        EXPECT_EQ(frame(), "");
+    }
+}
+
+TEST_F(InputTest, HeldButtonsAndTheirEdges) {
+    // A tap between two frames is down and up in one frame, and not held.
+    EXPECT_EQ(frame({KeyEvent{KeyCode::Space, true}, KeyEvent{KeyCode::Space, false}}), "Jump+ Jump-");
+    EXPECT_EQ(frame(), "");
+    // Two sources holding one button: letting one go is no release.
+    EXPECT_EQ(frame({KeyEvent{KeyCode::C, true}}), "C+ C");
+    EXPECT_EQ(frame({PadButtonEvent{0, PadButton::B, true}}), "C");
+    EXPECT_EQ(frame({KeyEvent{KeyCode::C, false}}), "C");
+    EXPECT_EQ(frame({PadButtonEvent{0, PadButton::B, false}}), "C-");
+    // Opposing keys cancel; the source farthest from rest wins a stick.
+    EXPECT_EQ(frame({KeyEvent{KeyCode::A, true}, KeyEvent{KeyCode::D, true}}), "");
+    EXPECT_EQ(frame({KeyEvent{KeyCode::A, false}, AxisEvent{"H", -0.5f}}), "H=1");
+    EXPECT_EQ(frame({KeyEvent{KeyCode::D, false}}), "H=-0.5");
+}
+
+TEST_F(InputTest, ScriptLinesHoldUntilLetGo) {
+    EXPECT_EQ(frame({ControlEvent{"F", true}}), "F+ F");
+    EXPECT_EQ(frame(), "F");
+    EXPECT_EQ(frame({ControlEvent{"F", false}}), "F-");
+    EXPECT_EQ(frame({ControlEvent{"Z", true}, ControlEvent{"Z", false}}), "Z+ Z-");
+    EXPECT_EQ(frame({AxisEvent{"V", 0.7f}}), "V=0.7");
+    EXPECT_EQ(frame(), "V=0.7");
+    // An axis past the stick's travel reads at its end; a look delta has no end.
+    EXPECT_EQ(frame({AxisEvent{"V", 3.0f}, AxisEvent{"MX", 3.0f}}), "V=1 MX=3");
+    EXPECT_EQ(frame({AxisEvent{"V", 0.0f}, AxisEvent{"MX", 0.0f}}), "");
+}
+
+TEST_F(InputTest, MouseMotionIsALookDeltaOfOneFrame) {
+    // 0.1 look units a pixel; the screen's y runs down, a look's up.
+    EXPECT_EQ(frame({MouseMotionEvent{{650, 340}, {10, -20}}}), "MX=1 MY=2");
+    EXPECT_EQ(frame(), "");
+    EXPECT_EQ(input.mousePosition(), Vec2(650, 340));
+    // Two motions between frames add up; the sensitivity scales them.
+    Input::setMouseSensitivity(0.5f);
+    EXPECT_EQ(frame({MouseMotionEvent{{655, 340}, {5, 0}}, MouseMotionEvent{{660, 340}, {5, 0}}}), "MX=5");
+    Input::setMouseSensitivity(-1.0f);  // passed over
+    EXPECT_EQ(Input::mouseSensitivity(), 0.5f);
+}
+
+TEST_F(InputTest, APadFeedsTheSameNames) {
+    // Inside the dead zone nothing moves; past it the stick's travel is spread over what is left.
+    EXPECT_EQ(frame({PadAxisEvent{3, PadAxis::LeftX, 0.15f}}), "");
+    EXPECT_EQ(frame({PadAxisEvent{3, PadAxis::LeftX, 0.6f}}), "H=0.5");
+    // A stick pushed up (SDL's y runs down) is forward; the trigger past half way fires.
+    EXPECT_EQ(frame({PadAxisEvent{3, PadAxis::LeftY, -1.0f}, PadAxisEvent{3, PadAxis::RightTrigger, 0.8f}}),
+              "F+ F H=0.5 V=1");
+    // The right stick turns the view by so much a second of real time (40, a 60th of it here).
+    EXPECT_EQ(frame({PadAxisEvent{3, PadAxis::RightX, 1.0f}}), "F H=0.5 V=1 MX=0.6667");
+    // A pad that goes away lets go of all it held.
+    EXPECT_EQ(frame({PadRemovedEvent{3}}), "F-");
+    EXPECT_EQ(frame({PadButtonEvent{4, PadButton::DPadLeft, true}}), "3+ 3");
+}
+
+TEST_F(InputTest, AClickOnTheInterfaceIsNotTheGamesButton) {
+    LogCapture log;
+    clickable();
+    const Vec2 centre{640, 360}, aside{100, 100};
+    // Over the button: the button is clicked, "F" (the left button) never held.
+    EXPECT_EQ(frame({MouseButtonEvent{MouseButton::Left, true, centre}}), "");
+    EXPECT_EQ(input.capturedPointers(), 1u);
+    EXPECT_FALSE(log.contains(LogLevel::Info, "probe clicked"));
+    EXPECT_EQ(frame({MouseButtonEvent{MouseButton::Left, false, centre}}), "");
+    EXPECT_EQ(log.count(LogLevel::Info, "probe clicked"), 1u);
+    EXPECT_FALSE(Input::getMouseButtonUp(MouseButton::Left));
+    // Beside it, the left button is the game's; the right one always is.
+    EXPECT_EQ(frame({MouseButtonEvent{MouseButton::Left, true, aside}}), "F+ F");
+    EXPECT_TRUE(Input::getMouseButtonDown(MouseButton::Left));
+    EXPECT_EQ(frame({MouseButtonEvent{MouseButton::Left, false, aside}, MouseButtonEvent{MouseButton::Right, true, centre}}),
+              "F- Z+ Z");
+    EXPECT_EQ(frame({MouseButtonEvent{MouseButton::Right, false, centre}}), "Z-");
+    // With the cursor locked the mouse points at nothing: the same press fires.
+    Cursor::setLocked(true);
+    EXPECT_EQ(frame({MouseButtonEvent{MouseButton::Left, true, centre}}), "F+ F");
+    EXPECT_EQ(frame({MouseButtonEvent{MouseButton::Left, false, centre}}), "F-");
+    EXPECT_EQ(log.count(LogLevel::Info, "probe clicked"), 1u);
+}
+
+TEST_F(InputTest, ATouchOnTheInterfaceClicksIt) {
+    LogCapture log;
+    clickable();
+    frame({TouchEvent{7, TouchPhase::Down, {640, 360}}, TouchEvent{7, TouchPhase::Up, {645, 362}}});
+    EXPECT_EQ(log.count(LogLevel::Info, "probe clicked"), 1u);
+    // A finger that slides off before it lifts clicks nothing, as with the mouse.
+    frame({TouchEvent{8, TouchPhase::Down, {640, 360}}});
+    frame({TouchEvent{8, TouchPhase::Move, {10, 10}}, TouchEvent{8, TouchPhase::Up, {10, 10}}});
+    EXPECT_EQ(log.count(LogLevel::Info, "probe clicked"), 1u);
+    EXPECT_EQ(input.capturedPointers(), 0u);
+}
+
+TEST_F(InputTest, AnUnknownNameReadsIdleWithOneErrorRecord) {
+    LogCapture log;
+    frames(1);
+    EXPECT_FALSE(Controls::button("Fly"));
+    EXPECT_FALSE(Controls::buttonDown("Fly"));
+    EXPECT_EQ(Controls::axis("Roll"), 0.0f);
+    EXPECT_EQ(log.count(LogLevel::Error, "input: no button named \"Fly\" in the bindings"), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error, "input: no axis named \"Roll\" in the bindings"), 1u);
+}
+
+TEST_F(InputTest, TheCursorIsTracedWhenItChanges) {
+    Log::setTracing(true);
+    LogCapture log;
+    EXPECT_TRUE(Cursor::visible());
+    for (int i = 0; i < 3; ++i) Cursor::setVisible(false);  // as a component that hides it every frame
+    Cursor::setLocked(true);
+    Cursor::setVisible(true);
+    EXPECT_TRUE(Cursor::locked());
+    EXPECT_EQ(log.messages(LogLevel::Trace),
+              (std::vector<std::string>{"cursor visible 0", "cursor locked 1", "cursor visible 1"}));
+}
+
+TEST(InputWithoutASystem, EverythingReadsIdle) {
+    Engine engine;
+    engine.frame(1.0 / 60);
+    EXPECT_FALSE(Controls::button("F"));
+    EXPECT_EQ(Controls::axis("H"), 0.0f);
+    EXPECT_TRUE(Cursor::visible());
+    Cursor::setLocked(true);  // nothing to lock: no harm
+    EXPECT_FALSE(Cursor::locked());
+}
+
+}  // namespace
