@@ -7,6 +7,7 @@
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterHealth.h"
 #include "game/characters/CharacterMotor.h"
+#include "game/characters/FaceCamera.h"
 #include "game/characters/Gun.h"
 #include "game/characters/HudControls.h"
 #include "game/characters/PlayerController.h"
@@ -60,6 +61,7 @@ void registerGameComponents() {
     r.add<ThirdPersonCamera>();
     r.add<AIController>();
     r.add<HudControls>();
+    r.add<FaceCamera>();
 }
 
 }  // namespace tg::game

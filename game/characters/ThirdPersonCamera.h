@@ -21,11 +21,11 @@ public:
 
     float MinPitch = -60.0f;
     float MaxPitch = 70.0f;
-    float PivotHeight = 1.6f;
-    float Distance = 3.2f;
+    float PivotHeight = 1.75f;
+    float Distance = 4.0f;
     float ZoomDistance = 1.4f;
     float CoverViewDistance = 4.2f;
-    Vec3 ShoulderOffset{0.55f, 0.0f, 0.0f};
+    Vec3 ShoulderOffset{0.7f, 0.0f, 0.0f};
     float CollisionRadius = 0.2f;
     float AimDistance = 100.0f;
     float FollowSharpness = 12.0f;  // how fast the distance follows zoom and cover, per second
@@ -40,7 +40,7 @@ private:
     void place();
 
     bool GotEnemy = false;
-    float distance_ = 3.2f;
+    float distance_ = 4.0f;
     Vec3 aimPoint_{0.0f};
     bool placed_ = false;
 };

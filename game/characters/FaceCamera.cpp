@@ -1,0 +1,18 @@
+#include "game/characters/FaceCamera.h"
+
+#include "engine/render/RenderComponents.h"
+
+namespace tg::game {
+
+void FaceCamera::describe(Schema<FaceCamera>&) {}
+
+void FaceCamera::onLateUpdate() {
+    Camera* cam = Camera::main(engine());
+    if (!cam) return;
+    // Turned the way the camera looks (about the vertical only), so its face is square to the view.
+    const Vec3 fwd = cam->transform().forward();
+    const Vec3 flat(fwd.x, 0.0f, fwd.z);
+    if (glm::length(flat) > 1e-4f) transform().setRotation(lookRotation(flat));
+}
+
+}  // namespace tg::game
