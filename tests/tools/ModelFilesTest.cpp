@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/render/Models.h"
 #include "support/GlbCheck.h"
 
 namespace fs = std::filesystem;
@@ -107,4 +108,31 @@ TEST(ModelFiles, EveryShippedArtFileIsCreditedAndEveryCreditedFileIsShipped) {
         named.insert((*it)[1]);
     for (const std::string& s : shipped) EXPECT_TRUE(named.count(s)) << s << " is shipped but not in CREDITS.md";
     for (const std::string& n : named) EXPECT_TRUE(shipped.count(n)) << n << " is in CREDITS.md but not shipped";
+}
+
+TEST(ModelFiles, EveryModelLoadsInTheRendererAtItsIntendedSize) {
+    tg::Models::setContentDir(Content.string());
+    tg::Models::clear();
+    for (const fs::path& f : models()) {
+        const std::string name = rel(f).substr(std::string("models/").size(), rel(f).size() - 11);
+        SCOPED_TRACE(name);
+        const tg::ModelSet& set = tg::Models::get(name);
+        ASSERT_TRUE(set.model) << set.error;
+        // The rest pose through the node placements (the model's own bounds also hold every pose).
+        std::vector<glm::mat4> mats;
+        set.model->nodeMatrices(nullptr, mats);
+        tg::Bounds b;
+        for (std::size_t n = 0; n < set.model->nodes.size(); ++n)
+            if (int mesh = set.model->nodes[n].mesh; mesh >= 0)
+                for (const tg::MeshPrimitive& p : set.model->meshes[static_cast<std::size_t>(mesh)].primitives)
+                    for (const tg::MeshVertex& v : p.vertices) b.add(tg::Vec3(mats[n] * glm::vec4(v.position, 1.0f)));
+        EXPECT_NEAR(b.min.y, 0.0f, 0.02f);  // on the ground
+        if (name.rfind("people/", 0) == 0) {
+            EXPECT_NEAR(b.max.y - b.min.y, 1.8f, 0.05f);
+            EXPECT_TRUE(set.model->animated());
+            EXPECT_GE(set.model->nodeIndex("hand_r"), 0);
+        }
+        if (name.rfind("cars/", 0) == 0) EXPECT_LT(b.max.y, 5.0f);  // a car, not a building
+    }
+    tg::Models::clear();
 }

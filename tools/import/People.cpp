@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "Preview.h"
 #include "Readers.h"
 
 namespace art {
@@ -211,21 +212,7 @@ Model bakePerson(const std::string& root, const std::string& player, const std::
         return *t;
     };
 
-    // Size and ground from the first key of the first clip: the whole body standing.
-    const Key rest = clipKeys.front().keys.front();
-    {
-        const Md3Tag torso = tagOf(lower, rest.lower, "tag_torso"), neck = tagOf(upper, rest.upper, "tag_head");
-        float lo = 1e30f, hi = -1e30f;
-        auto see = [&](glm::vec3 q) { lo = std::min(lo, q.z), hi = std::max(hi, q.z); };
-        for (const auto& s : lower.surfaces) for (glm::vec3 q : s.positions[rest.lower]) see(q);
-        for (const auto& s : upper.surfaces) for (glm::vec3 q : s.positions[rest.upper]) see(torso.origin + torso.axes * q);
-        for (const auto& s : head.surfaces)
-            for (glm::vec3 q : s.positions[0]) see(torso.origin + torso.axes * (neck.origin + neck.axes * q));
-        if (hi <= lo) throw ImportError(where + ": the person has no height");
-        const float scale = height / (hi - lo);
-        model.nodes[ROOT].scale = glm::vec3(scale);
-        model.nodes[ROOT].translation = glm::vec3(0, -lo * scale, 0);
-    }
+    const Key rest = clipKeys.front().keys.front();  // the first key of the first clip: standing
     auto place = [&](Node& n, const Md3Tag& t) {
         n.translation = toGltf(t.origin);
         n.rotation = tagRotation(t);
@@ -241,6 +228,15 @@ Model bakePerson(const std::string& root, const std::string& player, const std::
                 p.vertices[v].normal = p.poses[0].normals[v];
             }
         }
+    // Size and ground from that pose, the whole body standing, counting only what is drawn.
+    {
+        glm::vec3 lo, hi;
+        worldBounds(model, lo, hi);
+        if (hi.y <= lo.y) throw ImportError(where + ": the person has no height");
+        const float scale = height / (hi.y - lo.y);
+        model.nodes[ROOT].scale = glm::vec3(scale);
+        model.nodes[ROOT].translation = glm::vec3(0, -lo.y * scale, 0);
+    }
 
     for (const ClipKeys& ck : clipKeys) {
         Clip clip;

@@ -27,6 +27,16 @@ std::vector<glm::mat4> primitiveMatrices(const Model& m) {
 
 }  // namespace
 
+void worldBounds(const Model& model, glm::vec3& lo, glm::vec3& hi) {
+    const std::vector<glm::mat4> mats = primitiveMatrices(model);
+    lo = glm::vec3(1e30f), hi = glm::vec3(-1e30f);
+    for (std::size_t p = 0; p < model.primitives.size(); ++p)
+        for (const Vertex& v : model.primitives[p].vertices) {
+            glm::vec3 w = glm::vec3(mats[p] * glm::vec4(v.position, 1));
+            lo = glm::min(lo, w), hi = glm::max(hi, w);
+        }
+}
+
 Image preview(const Model& model, int width, int height) {
     const std::vector<glm::mat4> mats = primitiveMatrices(model);
     glm::vec3 lo(1e30f), hi(-1e30f);

@@ -8,6 +8,8 @@
 namespace art {
 
 Image preview(const Model& model, int width, int height);
+// The box around the rest pose, through the nodes' placements.
+void worldBounds(const Model& model, glm::vec3& lo, glm::vec3& hi);
 void writePng(const Image& img, const std::string& path);
 
 }  // namespace art

@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
                 writePng(preview(m, 320, 320), (fs::path(previews) / (file + ".png")).string());
             }
             glm::vec3 lo, hi;
-            m.bounds(lo, hi);
+            worldBounds(m, lo, hi);
             total += bytes.size();
             std::printf("%-24s %6zu triangles %3zu poses  %5.1f x %5.1f x %5.1f m  %7zu bytes\n", r.name.c_str(),
                         m.triangleCount(), m.primitives.empty() ? 0 : m.primitives[0].poses.size(), hi.x - lo.x,
