@@ -20,11 +20,11 @@ void Component::setEnabled(bool on) {
     if (on) {
         e->startMayBeDue();
         if (!enableCalled_) {
-            enableCalled_ = true;
+            e->markEnabled(*this, true);
             e->guarded(*this, "onEnable", [this] { onEnable(); });
         }
     } else if (enableCalled_) {
-        enableCalled_ = false;
+        e->markEnabled(*this, false);
         e->guarded(*this, "onDisable", [this] { onDisable(); });
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -78,6 +79,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class LiveIndex;
 
     GameObject* owner_ = nullptr;
     const ComponentType* type_ = nullptr;
@@ -85,6 +87,8 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
+    std::uint32_t liveSlot_ = 0xffffffffu;  // its place in the engine's live list of its type
+    std::uint32_t order_ = 0xffffffffu;     // its place in scene order, as last numbered
 };
 
 }  // namespace tg

@@ -293,10 +293,11 @@ void Engine::destroySubtree(GameObject& root) {
     for (GameObject* o : all) {
         bool wasActive = o->activeInHierarchy_;
         o->activeInHierarchy_ = false;
+        live_.removeTagged(*o);
         for (auto& c : o->components_) {
             if (!c->alive()) continue;
             if (wasActive && c->enableCalled_) {
-                c->enableCalled_ = false;
+                markEnabled(*c, false);
                 guarded(*c, "onDisable", [&] { c->onDisable(); });
             }
         }
@@ -307,8 +308,10 @@ void Engine::destroySubtree(GameObject& root) {
             stopRoutines(*c, "");
             cancelInvoke(*c, "");
             if (c->created_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+            live_.remove(*c);
             c->kill();
         }
+        live_.removeTagged(*o);
         o->kill();
     }
     anyDead_ = true;
@@ -335,12 +338,13 @@ void Engine::releaseDead() {
             if (!c->alive()) continue;
             GameObject& o = c->gameObject();
             if (c->enableCalled_ && o.activeInHierarchy_) {
-                c->enableCalled_ = false;
+                markEnabled(*c, false);
                 guarded(*c, "onDisable", [&] { c->onDisable(); });
             }
             stopRoutines(*c, "");
             cancelInvoke(*c, "");
             if (c->created_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+            live_.remove(*c);
             c->kill();
             anyDead_ = true;
         }
@@ -360,16 +364,21 @@ void Engine::releaseDead() {
 // ---- finding ----
 
 void Engine::forEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        if (!o.alive()) return;
-        if (!includeInactive && !o.activeInHierarchy_) return;
-        fn(o);
-        std::vector<GameObject*> kids = o.children_;
-        for (GameObject* k : kids) walk(*k);
+    // Depth first, in scene order. An object fn destroys is passed over (its memory stays until
+    // the end of the frame); one it creates may or may not be visited.
+    std::vector<GameObject*> stack;
+    auto walk = [&](const std::vector<GameObject*>& roots) {
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (!o->alive() || (!includeInactive && !o->activeInHierarchy_)) continue;
+            fn(*o);
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+        }
     };
-    std::vector<GameObject*> roots = scene_->roots_;
-    roots.insert(roots.end(), kept_.begin(), kept_.end());
-    for (GameObject* r : roots) walk(*r);
+    walk(std::vector<GameObject*>(scene_->roots_));
+    walk(std::vector<GameObject*>(kept_));
 }
 
 GameObject* Engine::find(std::string_view nameOrPath) const {
@@ -398,23 +407,14 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
-    GameObject* found = nullptr;
-    forEachObject(
-        [&](GameObject& o) {
-            if (!found && o.tag == tag) found = &o;
-        },
-        false);
-    return found;
+    syncOrder();
+    const std::vector<GameObject*>& tagged = live_.tagged(tag);
+    return tagged.empty() ? nullptr : tagged.front();
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
-    std::vector<GameObject*> out;
-    forEachObject(
-        [&](GameObject& o) {
-            if (o.tag == tag) out.push_back(&o);
-        },
-        false);
-    return out;
+    syncOrder();
+    return live_.tagged(tag);
 }
 
 // ---- messages ----
@@ -469,34 +469,60 @@ void Engine::activate(Component& c) {
         if (!c.alive() || !c.owner_->activeInHierarchy_) return;
     }
     if (c.enabled_ && !c.enableCalled_) {
-        c.enableCalled_ = true;
+        markEnabled(c, true);
         guarded(c, "onEnable", [&] { c.onEnable(); });
     }
 }
 
 void Engine::deactivate(Component& c) {
     if (c.enableCalled_) {
-        c.enableCalled_ = false;
+        markEnabled(c, false);
         guarded(c, "onDisable", [&] { c.onDisable(); });
     }
     stopRoutines(c, "");
 }
 
+void Engine::markEnabled(Component& c, bool on) {
+    c.enableCalled_ = on;
+    if (on)
+        live_.add(c);
+    else
+        live_.remove(c);
+}
+
+void Engine::activeChanged(GameObject& o) {
+    if (o.activeInHierarchy_ && o.alive())
+        live_.addTagged(o);
+    else
+        live_.removeTagged(o);
+}
+
+void Engine::tagChanged(GameObject& o) {
+    if (o.tagSlot_ == LiveIndex::NoSlot) return;
+    live_.removeTagged(o);
+    live_.addTagged(o);
+}
+
 // ---- frame ----
 
-const std::vector<Component*>& Engine::order() {
+const std::vector<Component*>& Engine::order() const {
     if (orderDirty_ || !order_) {
         auto list = std::make_shared<std::vector<Component*>>();
         list->reserve(order_ ? order_->size() : 64);
         std::vector<GameObject*> stack;
+        std::uint32_t objects = 0;
         auto walkRoots = [&](const std::vector<GameObject*>& roots) {
             for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
             while (!stack.empty()) {
                 GameObject* o = stack.back();
                 stack.pop_back();
                 if (!o->alive()) continue;
+                o->order_ = objects++;
                 for (auto& c : o->components_)
-                    if (c->alive()) list->push_back(c.get());
+                    if (c->alive()) {
+                        c->order_ = static_cast<std::uint32_t>(list->size());
+                        list->push_back(c.get());
+                    }
                 for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
             }
         };
@@ -504,6 +530,7 @@ const std::vector<Component*>& Engine::order() {
         walkRoots(kept_);
         order_ = std::move(list);
         orderDirty_ = false;
+        live_.orderChanged();
     }
     return *order_;
 }

@@ -30,6 +30,7 @@
 
 #include "engine/core/EngineSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LiveIndex.h"
 #include "engine/core/Time.h"
 
 namespace tg {
@@ -94,6 +95,8 @@ public:
     GameObject& createPrototype(std::string name, GameObject* parent = nullptr);
 
     // ---- finding (active objects only unless asked) ----
+    // Finding by type or tag reads lists the engine keeps as things are enabled and disabled
+    // (LiveIndex.h), in scene order; only includeInactive walks the scene.
     GameObject* find(std::string_view nameOrPath) const;
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
@@ -101,6 +104,18 @@ public:
     T* findObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+    // The enabled components of type T (or derived from it) on active objects, in scene order.
+    // Valid until something is next enabled, disabled, created or destroyed.
+    template <class T>
+    LiveOf<T> liveComponents() const;
+    // Changes whenever a live list or the scene order may have changed: what a cache of them
+    // (the interface's drawing list, say) compares against.
+    std::uint64_t liveStamp() const {
+        syncOrder();
+        return live_.stamp();
+    }
+    // A component's place in scene order, as numbered when the live lists were last read.
+    static std::uint32_t sceneOrder(const Component& c) { return c.order_; }
     // Every live object of the scene and the kept ones, in scene order.
     void forEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;
 
@@ -147,6 +162,10 @@ public:
     void startMayBeDue() { startPending_ = true; }
     void activate(Component& c);    // onCreate if new, onEnable if enabled
     void deactivate(Component& c);  // onDisable if enabled; ends its routines
+    // Whether c's onEnable has run (and its onDisable not yet): c is live from then on.
+    void markEnabled(Component& c, bool on);
+    void activeChanged(GameObject& o);  // o became active in the hierarchy or stopped being
+    void tagChanged(GameObject& o);
 
 private:
     friend class GameObject;
@@ -174,7 +193,11 @@ private:
     void resumeRoutines();
     void resume(RoutineEntry& e);
     void unloadScene();
-    const std::vector<Component*>& order();
+    const std::vector<Component*>& order() const;
+    // Scene order numbered afresh if the structure changed since it last was.
+    void syncOrder() const {
+        if (orderDirty_ || !order_) order();
+    }
     template <class F>
     void eachSystem(F&& f);
     // One address per type, cheaper to compare than type_info.
@@ -216,8 +239,9 @@ private:
     bool building_ = false;
     bool inFrame_ = false;  // between steps 2 and 10 of a frame
     bool startPending_ = false;  // something was switched on or enabled since the last start step
-    std::shared_ptr<std::vector<Component*>> order_;
-    bool orderDirty_ = true;
+    mutable std::shared_ptr<std::vector<Component*>> order_;
+    mutable bool orderDirty_ = true;
+    mutable LiveIndex live_;
 };
 
 // A routine the scheduler owns.
@@ -265,7 +289,22 @@ T* Engine::get() const {
 }
 
 template <class T>
+LiveOf<T> Engine::liveComponents() const {
+    static_assert(std::is_base_of_v<Component, T>, "liveComponents<T>: T must be a component");
+    static const std::size_t view = LiveIndex::newView();
+    syncOrder();
+    LiveIndex::Matcher isT = [](Component& c) {
+        if constexpr (std::is_same_v<T, Component>)
+            return true;
+        else
+            return dynamic_cast<T*>(&c) != nullptr;
+    };
+    return LiveOf<T>(live_.components(view, isT));
+}
+
+template <class T>
 T* Engine::findObjectOfType(bool includeInactive) const {
+    if (!includeInactive) return liveComponents<T>().front();
     T* found = nullptr;
     forEachObject(
         [&](GameObject& o) {
@@ -285,6 +324,12 @@ T* Engine::findObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> Engine::findObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
+    if (!includeInactive) {
+        LiveOf<T> live = liveComponents<T>();
+        out.reserve(live.size());
+        for (T* t : live) out.push_back(t);
+        return out;
+    }
     forEachObject(
         [&](GameObject& o) {
             if (!includeInactive && !o.activeInHierarchy()) return;

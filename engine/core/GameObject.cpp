@@ -2,6 +2,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <ostream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -9,6 +10,15 @@
 namespace tg {
 
 GameObject::GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
+
+Tag& Tag::operator=(std::string value) {
+    if (value == value_) return *this;
+    value_ = std::move(value);
+    if (owner_->engine_) owner_->engine_->tagChanged(*owner_);
+    return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const Tag& tag) { return out << tag.str(); }
 
 GameObject::~GameObject() {
     // Components die before the object so that their handles go first.
@@ -28,6 +38,7 @@ void GameObject::refreshActive(bool parentActive) {
     bool now = parentActive && activeSelf_ && alive() && !prototype_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    if (engine_) engine_->activeChanged(*this);
     // Callbacks may change the hierarchy under us: walk copies, and stop if this object's state
     // was changed again by one of them.
     std::vector<Component*> comps;

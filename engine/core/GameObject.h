@@ -1,6 +1,8 @@
 // GameObject: a named, tagged node of a scene with a transform, ordered children and components.
 #pragma once
 
+#include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,13 +19,32 @@ class Engine;
 class Scene;
 struct ComponentType;
 
+// An object's tag: a string that tells the engine when it changes, so that finding by tag never
+// walks the scene. Reads and assigns like a std::string.
+class Tag {
+public:
+    explicit Tag(GameObject& owner) : owner_(&owner) {}
+    Tag(const Tag&) = delete;
+    Tag& operator=(const Tag& other) { return *this = other.value_; }
+    Tag& operator=(std::string value);
+    Tag& operator=(const char* value) { return *this = std::string(value); }
+    operator const std::string&() const { return value_; }  // NOLINT: reads as the string
+    const std::string& str() const { return value_; }
+    bool operator==(std::string_view s) const { return value_ == s; }
+    friend std::ostream& operator<<(std::ostream& out, const Tag& tag);
+
+private:
+    std::string value_ = "Untagged";
+    GameObject* owner_;
+};
+
 class GameObject : public Object {
 public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+    Tag tag{*this};
     int layer = 0;
 
     Transform& transform() { return transform_; }
@@ -79,6 +100,8 @@ private:
     friend class Engine;
     friend class Scene;
     friend class Component;
+    friend class LiveIndex;
+    friend class Tag;
 
     Component& attach(std::unique_ptr<Component> c, const ComponentType& type);
     void refreshActive(bool parentActive);
@@ -94,6 +117,9 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Engine* engine_ = nullptr;
     Scene* scene_ = nullptr;
+    std::uint32_t tagSlot_ = 0xffffffffu;  // its place in the engine's list of its tag
+    std::uint32_t order_ = 0xffffffffu;    // its place in scene order, as last numbered
+    std::string listedTag_;                // the tag it is listed under
 };
 
 // ---- templates ----------------------------------------------------------------------------

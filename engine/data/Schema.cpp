@@ -261,6 +261,7 @@ std::vector<std::string> ComponentRegistry::names() const {
 }
 
 const ComponentType& ComponentRegistry::insert(std::unique_ptr<ComponentType> type) {
+    type->index = types_.size();
     types_.push_back(std::move(type));
     return *types_.back();
 }

@@ -372,6 +372,7 @@ struct MessageInfo {
 struct ComponentType {
     std::string name;
     std::type_index id = typeid(void);
+    std::size_t index = 0;  // its place in the registry, from 0
     std::function<std::unique_ptr<Component>()> create;
     std::function<void*(Component&)> self;
     std::vector<FieldOps> fields;

@@ -181,13 +181,11 @@ void GlUiRenderer::draw(const Engine& engine, Vec2 framebufferPixels, bool backd
     vertices_.clear();
     runs_.clear();
 
-    Ui::forEachDrawn(engine, [&](GameObject& o, UiRect& rect) {
-        for (auto& c : o.components()) {
-            if (!c->alive() || !c->enabled()) continue;
-            if (auto* image = dynamic_cast<Image*>(c.get())) drawImage(*image, rect);
-            if (auto* text = dynamic_cast<Text*>(c.get())) drawText(*text, rect);
+    for (const UiElement& e : Ui::drawn(engine))
+        for (const UiPart& p : e.parts) {
+            if (p.image) drawImage(*p.image, *e.rect);
+            if (p.text) drawText(*p.text, *e.rect);
         }
-    });
 
     const auto width = static_cast<GLsizei>(framebufferPixels.x);
     const auto height = static_cast<GLsizei>(framebufferPixels.y);

@@ -73,13 +73,11 @@ bool writeUiSnapshot(Engine& engine, const std::string& file, std::string& error
     std::vector<unsigned char> bitmap;
     const Vec2 screen = Ui::screenSize();
     Picture pic(static_cast<int>(screen.x), static_cast<int>(screen.y));
-    Ui::forEachDrawn(engine, [&](GameObject& o, UiRect& rect) {
-        for (auto& c : o.components()) {
-            if (!c->alive() || !c->enabled()) continue;
-            if (auto* image = dynamic_cast<Image*>(c.get())) drawImage(pic, *image, rect);
-            if (auto* text = dynamic_cast<Text*>(c.get())) drawText(pic, font, *text, rect, laid, bitmap);
+    for (const UiElement& e : Ui::drawn(engine))
+        for (const UiPart& p : e.parts) {
+            if (p.image) drawImage(pic, *p.image, *e.rect);
+            if (p.text) drawText(pic, font, *p.text, *e.rect, laid, bitmap);
         }
-    });
     std::vector<unsigned char> bytes(pic.rgb.size());
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(std::lround(std::clamp(pic.rgb[i], 0.0f, 1.0f) * 255.0f));

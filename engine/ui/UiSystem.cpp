@@ -8,6 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 
 namespace tg {
@@ -70,29 +72,91 @@ Vec2 Ui::screenSize() {
     return ui ? ui->screenSize() : UiSystem::DefaultScreenSize;
 }
 
-void Ui::forEachDrawn(const Engine& engine, const std::function<void(GameObject&, UiRect&)>& fn) {
-    struct Element {
-        int order;
-        GameObject* object;
-        UiRect* rect;
-    };
-    std::vector<Element> elements;
-    engine.forEachObject(
-        [&](GameObject& o) {
-            UiRect* rect = o.getComponent<UiRect>();
-            if (!rect) return;
-            Canvas* canvas = rect->canvas();
-            if (!canvas || !canvas->isActiveAndEnabled()) return;
+// ---- the drawing list ----
+
+void UiDrawList::rebuild(const Engine& engine) {
+    entries_.clear();
+    parts_.clear();
+    // Graphics and buttons merged in scene order: an object's parts come together, in the order
+    // of its components.
+    LiveOf<Graphic> graphics = engine.liveComponents<Graphic>();
+    LiveOf<Button> buttons = engine.liveComponents<Button>();
+    std::vector<UiPart> merged;
+    merged.reserve(graphics.size() + buttons.size());
+    auto g = graphics.begin();
+    auto b = buttons.begin();
+    while (g != graphics.end() || b != buttons.end()) {
+        const bool takeGraphic = b == buttons.end() || (g != graphics.end() && Engine::sceneOrder(**g) < Engine::sceneOrder(**b));
+        UiPart p;
+        if (takeGraphic) {
+            p.graphic = *g;
+            p.image = dynamic_cast<Image*>(p.graphic);
+            p.text = dynamic_cast<Text*>(p.graphic);
+            ++g;
+        } else {
+            p.button = *b;
+            ++b;
+        }
+        merged.push_back(p);
+    }
+    for (std::size_t i = 0; i < merged.size();) {
+        Component* c = merged[i].graphic ? static_cast<Component*>(merged[i].graphic) : merged[i].button;
+        GameObject& o = c->gameObject();
+        std::size_t end = i + 1;
+        auto ownerOf = [](const UiPart& p) -> GameObject* {
+            return &(p.graphic ? static_cast<Component*>(p.graphic) : p.button)->gameObject();
+        };
+        while (end < merged.size() && ownerOf(merged[end]) == &o) ++end;
+        UiRect* rect = o.getComponent<UiRect>();
+        Canvas* canvas = rect ? rect->canvas() : nullptr;
+        if (canvas && canvas->isActiveAndEnabled()) {
             // A canvas inside another goes with the outermost one.
-            int order = canvas->sortOrder;
+            const Canvas* outermost = canvas;
             for (GameObject* up = canvas->gameObject().parent(); up; up = up->parent())
-                if (Canvas* outer = up->getComponent<Canvas>()) order = outer->sortOrder;
-            elements.push_back({order, &o, rect});
-        },
-        false);
-    std::stable_sort(elements.begin(), elements.end(),
-                     [](const Element& a, const Element& b) { return a.order < b.order; });
-    for (const Element& e : elements) fn(*e.object, *e.rect);
+                if (Canvas* outer = up->getComponent<Canvas>()) outermost = outer;
+            entries_.push_back({&o, rect, outermost, static_cast<std::uint32_t>(parts_.size()),
+                                static_cast<std::uint32_t>(end - i)});
+            parts_.insert(parts_.end(), merged.begin() + static_cast<std::ptrdiff_t>(i),
+                          merged.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+        i = end;
+    }
+    orders_.assign(entries_.size(), 0);
+}
+
+std::span<const UiElement> UiDrawList::elements(const Engine& engine) {
+    const std::uint64_t stamp = engine.liveStamp();
+    if (stamp != stamp_ || engine_ != &engine) {
+        rebuild(engine);
+        stamp_ = stamp;
+        engine_ = &engine;
+        orders_.assign(entries_.size(), 0);
+        elements_.clear();
+    }
+    // Canvas orders may change at any time: re-sort (stably, so scene order holds within one
+    // canvas order) only when they did.
+    bool changed = elements_.size() != entries_.size();
+    for (std::size_t i = 0; i < entries_.size() && !changed; ++i)
+        changed = entries_[i].outermost->sortOrder != orders_[i];
+    if (changed) {
+        std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return a.outermost->sortOrder < b.outermost->sortOrder;
+        });
+        elements_.clear();
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            orders_[i] = e.outermost->sortOrder;
+            elements_.push_back({e.object, e.rect, std::span<const UiPart>(parts_.data() + e.first, e.count)});
+        }
+    }
+    return elements_;
+}
+
+std::span<const UiElement> Ui::drawn(const Engine& engine) {
+    if (UiSystem* ui = engine.get<UiSystem>()) return ui->drawn();
+    static UiDrawList scratch;  // no UiSystem: made afresh for each call
+    scratch.invalidate();
+    return scratch.elements(engine);
 }
 
 GameObject* Ui::pointerTargetAt(Vec2 screenPoint) {
@@ -101,19 +165,14 @@ GameObject* Ui::pointerTargetAt(Vec2 screenPoint) {
     Engine* engine = Engine::current();
     if (!engine) return nullptr;
     GameObject* top = nullptr;
-    forEachDrawn(*engine, [&](GameObject& o, UiRect& rect) {
-        if (!rect.rectOnScreen().contains(screenPoint)) return;
-        for (Button* b : o.getComponents<Button>())
-            if (b->canPress()) {
-                top = &o;
-                return;
+    for (const UiElement& e : drawn(*engine)) {
+        if (!e.rect->rectOnScreen().contains(screenPoint)) continue;
+        for (const UiPart& p : e.parts)
+            if ((p.button && p.button->canPress()) || (p.graphic && p.graphic->raycastTarget)) {
+                top = e.object;
+                break;
             }
-        for (Graphic* g : o.getComponents<Graphic>())
-            if (g->raycastTarget && g->isActiveAndEnabled()) {
-                top = &o;
-                return;
-            }
-    });
+    }
     return top;
 }
 

@@ -7,9 +7,15 @@
 // draws over what comes before, so a child is over its parent, a later sibling over an earlier
 // one and a later canvas over an earlier canvas; a canvas of a higher sortOrder is over all of
 // those of a lower one. A button that is not interactable is passed over, as if it were not there.
+//
+// What is drawn and what takes the pointer is read from a list of elements the UiSystem keeps:
+// built from the engine's live lists of graphics and buttons, and built again only when something
+// was enabled, disabled, created, destroyed or moved since. Canvases' sortOrder is read afresh
+// each time.
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -17,8 +23,51 @@
 namespace tg {
 
 class Button;
+class Canvas;
 class Graphic;
+class Image;
+class Text;
 class UiRect;
+
+// What one component of an element does: draws (an image or a text), catches the pointer (a
+// graphic), or is pressed (a button).
+struct UiPart {
+    Image* image = nullptr;
+    Text* text = nullptr;
+    Graphic* graphic = nullptr;
+    Button* button = nullptr;
+};
+
+// An object with a rect on an active, enabled canvas, and its parts in component order.
+struct UiElement {
+    GameObject* object = nullptr;
+    UiRect* rect = nullptr;
+    std::span<const UiPart> parts;
+};
+
+// The elements in drawing order, bottom first.
+class UiDrawList {
+public:
+    std::span<const UiElement> elements(const Engine& engine);
+    // The next call builds the list afresh.
+    void invalidate() { engine_ = nullptr; }
+
+private:
+    struct Entry {
+        GameObject* object;
+        UiRect* rect;
+        const Canvas* outermost;  // the canvas whose sortOrder places it
+        std::uint32_t first, count;
+    };
+    void rebuild(const Engine& engine);
+
+    std::uint64_t stamp_ = 0;
+    const Engine* engine_ = nullptr;
+    std::vector<Entry> entries_;
+    std::vector<UiPart> parts_;
+    std::vector<int> orders_;  // each entry's canvas order, as last sorted by
+    std::vector<UiElement> elements_;
+};
 
 class UiSystem : public EngineSystem {
 public:
@@ -46,6 +95,9 @@ public:
     // A graphic whose cross-fade this system advances every frame until it is over.
     void track(Graphic& graphic);
 
+    // The interface's elements in drawing order.
+    std::span<const UiElement> drawn() { return drawList_.elements(engine_); }
+
     // Fades of graphics that are gone (with their scene, say) are dropped here.
     void run(Phase phase) override;
 
@@ -54,6 +106,7 @@ private:
     Vec2 screen_;
     std::vector<Handle> fading_;
     Handle pressed_;
+    UiDrawList drawList_;
 };
 
 class Ui {
@@ -67,9 +120,15 @@ public:
     static GameObject* pointerTargetAt(Vec2 screenPoint);
     // Presses the button over the point, at once; the button, or nullptr when none is there.
     static Button* click(Vec2 screenPoint);
-    // Every active element (an object with a UiRect) on an active, enabled canvas, bottom first:
-    // the order they are drawn in, and the reverse of the order they take the pointer in.
-    static void forEachDrawn(const Engine& engine, const std::function<void(GameObject&, UiRect&)>& fn);
+    // Every active element with something to draw or press (an object with a UiRect and an
+    // enabled graphic or button) on an active, enabled canvas, bottom first: the order they are
+    // drawn in, and the reverse of the order they take the pointer in. Valid until the next
+    // call; kept by the engine's UiSystem, or made afresh each call without one.
+    static std::span<const UiElement> drawn(const Engine& engine);
+    template <class F>
+    static void forEachDrawn(const Engine& engine, F&& fn) {
+        for (const UiElement& e : drawn(engine)) fn(*e.object, *e.rect);
+    }
 };
 
 }  // namespace tg

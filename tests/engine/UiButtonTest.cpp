@@ -433,4 +433,53 @@ TEST(UiBlocking, ABackdropThatCatchesThePointerShieldsWhatIsBeneath) {
     tg::Log::setConsole(true);
 }
 
+// The interface keeps its drawing list between frames: whatever changes after it was made (a
+// canvas's order, a button switched off, a new element, a graphic moved to another canvas) must
+// show in the very next hit test and drawing.
+TEST(UiBlocking, TheDrawingListFollowsEveryChangeAtOnce) {
+    tg::Log::setConsole(false);
+    tg::registerUiComponents();
+    tg::Engine engine;
+    engine.add<tg::UiSystem>();
+    auto canvas = [&](const char* name, int order) -> tg::GameObject& {
+        tg::GameObject& c = engine.createObject(name);
+        c.addComponent<tg::Canvas>().sortOrder = order;
+        return c;
+    };
+    auto button = [&](const char* name, tg::GameObject& parent) -> tg::Button& {
+        tg::GameObject& o = engine.createObject(name, &parent);
+        o.addComponent<tg::UiRect>().size = {400, 400};
+        o.addComponent<tg::Image>();
+        return o.addComponent<tg::Button>();
+    };
+    tg::GameObject& low = canvas("Low", 0);
+    tg::GameObject& high = canvas("High", 1);
+    tg::Button& a = button("A", low);
+    tg::Button& b = button("B", high);
+    const tg::Vec2 centre{640, 360};
+    auto drawnNames = [&] {
+        std::vector<std::string> names;
+        tg::Ui::forEachDrawn(engine, [&](tg::GameObject& o, tg::UiRect&) { names.push_back(o.name); });
+        return names;
+    };
+    EXPECT_EQ(tg::Ui::buttonAt(centre), &b);
+    EXPECT_EQ(drawnNames(), (std::vector<std::string>{"A", "B"}));
+
+    high.getComponent<tg::Canvas>()->sortOrder = -1;  // a field write, nothing else
+    EXPECT_EQ(tg::Ui::buttonAt(centre), &a);
+    EXPECT_EQ(drawnNames(), (std::vector<std::string>{"B", "A"}));
+
+    a.setEnabled(false);
+    EXPECT_EQ(tg::Ui::buttonAt(centre), &b);
+    tg::Button& c = button("C", high);
+    EXPECT_EQ(tg::Ui::buttonAt(centre), &c) << "a later sibling is over an earlier one";
+    c.gameObject().setParent(&low, false);
+    EXPECT_EQ(drawnNames(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(tg::Ui::buttonAt(centre), &c);
+    engine.destroyNow(c.gameObject());
+    EXPECT_EQ(tg::Ui::buttonAt(centre), &b);
+    EXPECT_EQ(drawnNames(), (std::vector<std::string>{"B", "A"})) << "a disabled button's image is still drawn";
+    tg::Log::setConsole(true);
+}
+
 }  // namespace
