@@ -38,6 +38,17 @@ private:
     GameObject* owner_;
 };
 
+// A tag reads from a scene file as a string does.
+template <>
+struct FieldTraits<Tag> {
+    static bool read(Tag& out, const Value& v, ReadContext& ctx) {
+        std::string s;
+        if (!FieldTraits<std::string>::read(s, v, ctx)) return false;
+        out = std::move(s);
+        return true;
+    }
+};
+
 class GameObject : public Object {
 public:
     explicit GameObject(std::string name = "GameObject");

@@ -159,8 +159,7 @@ private:
     void header(GameObject& o, const Value& v, const std::string& path) {
         ctx_.objectPath = path;
         ctx_.component.clear();
-        std::string tag = o.tag;
-        if (readKey(v, "tag", tag)) o.tag = tag;
+        readKey(v, "tag", o.tag);
         readKey(v, "layer", o.layer);
         bool on = o.activeSelf();
         if (readKey(v, "active", on)) o.setActive(on);
