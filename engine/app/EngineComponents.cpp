@@ -1,5 +1,6 @@
 #include "engine/app/EngineComponents.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/app/KeepAcrossScenes.h"
 #include "engine/app/LoadingScreen.h"
 #include "engine/audio/AudioComponents.h"
@@ -17,6 +18,7 @@ void registerEngineComponents() {
     registerTweenComponents();
     registerUiComponents();
     registerRenderComponents();
+    registerAnimComponents();
     ComponentRegistry::instance().add<LoadingScreen>();
     ComponentRegistry::instance().add<KeepAcrossScenes>();
 }

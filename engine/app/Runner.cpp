@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/ads/AdPlaceholders.h"
+#include "engine/anim/Animator.h"
 #include "engine/app/Application.h"
 #include "engine/app/QualitySettings.h"
 #include "engine/app/Scenario.h"
@@ -196,6 +197,7 @@ int runGame(const RunOptions& opt) {
         ScenarioRunner* runner = scenario ? &engine.add<ScenarioRunner>(*scenario) : nullptr;
         InputSystem& input = engine.add<InputSystem>(std::move(bindings));
         engine.add<TweenSystem>();
+        engine.add<AnimationSystem>();
         // Sound in a window; a headless run stays silent and repeatable to the bit.
         engine.add<AudioSystem>(window && !opt.offscreen ? std::make_unique<MixerAudioBackend>(contentDir) : nullptr);
         UiSystem& ui = engine.add<UiSystem>();

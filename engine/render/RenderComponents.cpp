@@ -9,22 +9,6 @@
 
 namespace tg {
 
-template <class T>
-void LiveList<T>::add(T* t) {
-    auto& l = all();
-    if (std::find(l.begin(), l.end(), t) == l.end()) l.push_back(t);
-}
-
-template <class T>
-void LiveList<T>::remove(T* t) {
-    auto& l = all();
-    l.erase(std::remove(l.begin(), l.end(), t), l.end());
-}
-
-template class LiveList<Camera>;
-template class LiveList<MeshRenderer>;
-template class LiveList<Light>;
-
 // ---- Camera ----
 
 void Camera::describe(Schema<Camera>& s) {

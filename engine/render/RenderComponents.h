@@ -3,6 +3,7 @@
 // object, so the renderer never walks the scene to find them.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,8 +110,14 @@ public:
         static std::vector<T*> list;
         return list;
     }
-    static void add(T* t);
-    static void remove(T* t);
+    static void add(T* t) {
+        auto& l = all();
+        if (std::find(l.begin(), l.end(), t) == l.end()) l.push_back(t);
+    }
+    static void remove(T* t) {
+        auto& l = all();
+        l.erase(std::remove(l.begin(), l.end(), t), l.end());
+    }
 };
 
 void registerRenderComponents();

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/app/QualitySettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/Models.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "support/GameRun.h"
@@ -219,6 +222,48 @@ TEST_F(RenderWorldTest, ManyBoxesAreOneInstancedDrawAndThoseOutOfViewAreLeftOut)
     const auto p = pixelOf(0.0f, 0.0f);
     const unsigned char* px = &f.rgba[static_cast<std::size_t>(((Height - 1 - p[1]) * Width + p[0]) * 4)];
     EXPECT_GT(px[0], px[2] + 30);
+}
+
+TEST_F(RenderWorldTest, AnAnimatedModelsPoseChangesWithABoolParameter) {
+    const std::string content = Models::contentDir();
+    Models::setContentDir(TOWNGUARD_TEST_FIXTURES);
+    Models::clear();
+    AnimatorController::clearCache();
+    engine.add<AnimationSystem>();
+    // Seen from 6 m in front: the 2 m bar stands at the picture's centre line.
+    GameObject& cam = engine.createObject("Camera");
+    cam.transform().setPosition({0, 1, -6});
+    Camera& camera = cam.addComponent<Camera>();
+    camera.clearFlags = CameraClearFlags::SolidColor;
+    camera.backgroundColor = Color::black();
+    sun(LightShadows::None);
+    GameObject& arm = engine.createObject("Arm");
+    arm.addComponent<MeshRenderer>().mesh = "two_bone";
+    Animator& animator = arm.addComponent<Animator>();
+    animator.controller = "Arm";
+    // Where a point of the plane z = 0 shows.
+    auto pixel = [](float x, float y) {
+        const float half = 6.0f * std::tan(glm::radians(30.0f)), aspect = static_cast<float>(Width) / Height;
+        return std::array<int, 2>{static_cast<int>(Width / 2.0f + x / (half * aspect) * Width / 2.0f),
+                                  static_cast<int>(Height / 2.0f - (y - 1.0f) / half * Height / 2.0f)};
+    };
+    auto covered = [&](const Frame& f, float x, float y) {
+        const auto p = pixel(x, y);
+        return std::abs(f.at(p[0], p[1]) - f.at(5, 5)) > 10.0f;  // not the background
+    };
+    Frame rest = draw();
+    for (int i = 0; i < 30; ++i) rest = draw();
+    EXPECT_TRUE(covered(rest, 0.0f, 1.7f)) << "the upper half stands up";
+    EXPECT_FALSE(covered(rest, 0.7f, 1.0f));
+    animator.setBool("Bent", true);
+    Frame bent = draw();
+    for (int i = 0; i < 30; ++i) bent = draw();
+    EXPECT_FALSE(covered(bent, 0.0f, 1.7f)) << "bent away";
+    EXPECT_TRUE(covered(bent, 0.7f, 1.0f)) << "the upper half lies to the right";
+    EXPECT_GT(renderer->stats().deformedVertices, 0);
+    Models::clear();
+    Models::setContentDir(content);
+    AnimatorController::clearCache();
 }
 
 TEST_F(RenderWorldTest, ASceneWithoutACameraDrawsNoWorld) {

@@ -1,0 +1,240 @@
+// The animator's state machine, bone attachments and the animation step.
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/Model.h"
+#include "engine/render/RenderComponents.h"
+
+namespace tg {
+
+void Animator::describe(Schema<Animator>& s) {
+    s.field("controller", &Animator::controller);
+    s.field("speed", &Animator::speed);
+}
+
+Animator::~Animator() { LiveList<Animator>::remove(this); }
+void Animator::onEnable() { LiveList<Animator>::add(this), ready(); }
+void Animator::onDisable() { LiveList<Animator>::remove(this); }
+void Animator::onDestroy() { LiveList<Animator>::remove(this); }
+
+// The controller named now, read (once per process) and started when the name changes.
+bool Animator::ready() {
+    if (!controller_ || loaded_ != controller) {
+        loaded_ = controller;
+        controller_ = controller.empty() ? nullptr : AnimatorController::get(controller);
+        values_.clear();
+        current_ = previous_ = -1;
+        if (controller_) {
+            for (const AnimatorParameter& p : controller_->parameters) values_.push_back(p.defaultValue);
+            current_ = controller_->start;
+            phase_ = 0.0f;
+            fade_ = fadeDuration_ = 0.0f;
+        }
+    }
+    return controller_ != nullptr;
+}
+
+int Animator::parameter(const std::string& name, bool) const {
+    const int p = controller_ ? controller_->parameterIndex(name) : -1;
+    if (p < 0 && std::find(reportedNames_.begin(), reportedNames_.end(), name) == reportedNames_.end()) {
+        reportedNames_.push_back(name);
+        Log::warn("anim: " + gameObject().path() + ": the animator" +
+                  (controller_ ? " \"" + controller_->name + "\" has no parameter \"" + name + "\""
+                               : " has no controller, so no parameter \"" + name + "\""));
+    }
+    return p;
+}
+
+void Animator::setBool(const std::string& name, bool value) {
+    ready();
+    if (int p = parameter(name, true); p >= 0) values_[static_cast<std::size_t>(p)] = value ? 1.0f : 0.0f;
+}
+void Animator::setFloat(const std::string& name, float value) {
+    ready();
+    if (int p = parameter(name, true); p >= 0) values_[static_cast<std::size_t>(p)] = std::isfinite(value) ? value : 0.0f;
+}
+void Animator::setTrigger(const std::string& name) { setBool(name, true); }
+void Animator::resetTrigger(const std::string& name) { setBool(name, false); }
+bool Animator::getBool(const std::string& name) const {
+    const int p = parameter(name, false);
+    return p >= 0 && values_[static_cast<std::size_t>(p)] != 0.0f;
+}
+float Animator::getFloat(const std::string& name) const {
+    const int p = parameter(name, false);
+    return p >= 0 ? values_[static_cast<std::size_t>(p)] : 0.0f;
+}
+
+std::string Animator::currentState() const {
+    return controller_ && current_ >= 0 ? controller_->states[static_cast<std::size_t>(current_)].name : std::string();
+}
+
+const AnimationClip* Animator::clipOf(const std::string& name, const Model& model) const { return model.clip(name); }
+
+// Seconds one pass of the state takes at speed 1: its clip's length, or the blend's weighted one.
+float Animator::stateLength(int state, const Model* model) const {
+    if (!model) return 1.0f;
+    const AnimatorState& s = controller_->states[static_cast<std::size_t>(state)];
+    if (s.blend.empty()) {
+        const AnimationClip* c = clipOf(s.clip, *model);
+        return c && c->duration > 0.0f ? c->duration : 1.0f;
+    }
+    const float v = s.blendParameter >= 0 ? values_[static_cast<std::size_t>(s.blendParameter)] : 0.0f;
+    float length = 0.0f, total = 0.0f;
+    for (std::size_t i = 0; i < s.blend.size(); ++i) {
+        float w;
+        if (v <= s.blend.front().at) w = i == 0 ? 1.0f : 0.0f;
+        else if (v >= s.blend.back().at) w = i + 1 == s.blend.size() ? 1.0f : 0.0f;
+        else {
+            const float lo = s.blend[i].at;
+            const float below = i > 0 ? s.blend[i - 1].at : lo, above = i + 1 < s.blend.size() ? s.blend[i + 1].at : lo;
+            w = v < lo ? (i > 0 ? std::max(0.0f, (v - below) / (lo - below)) : 0.0f)
+                       : (i + 1 < s.blend.size() ? std::max(0.0f, (above - v) / (above - lo)) : 1.0f);
+        }
+        if (w <= 0.0f) continue;
+        const AnimationClip* c = clipOf(s.blend[i].clip, *model);
+        length += w * (c && c->duration > 0.0f ? c->duration : 1.0f);
+        total += w;
+    }
+    return total > 0.0f ? length / total : 1.0f;
+}
+
+void Animator::sampleState(int state, float phase, float weight, const Model& model, MeshRenderer& r) {
+    const AnimatorState& s = controller_->states[static_cast<std::size_t>(state)];
+    const float inClip = s.loop ? phase - std::floor(phase) : std::min(phase, 1.0f);
+    auto play = [&](const std::string& name, float w) {
+        const AnimationClip* c = clipOf(name, model);
+        if (!c) {
+            if (std::find(reportedClips_.begin(), reportedClips_.end(), name) == reportedClips_.end()) {
+                reportedClips_.push_back(name);
+                Log::warn("anim: " + gameObject().path() + ": model \"" + model.name + "\" has no clip \"" + name + "\"");
+            }
+            return;
+        }
+        // Looping clips wrap at their end; a clip that ends holds its last pose.
+        c->sample(inClip * c->duration, false, w, r.pose());
+    };
+    if (s.blend.empty()) return play(s.clip, weight);
+    const float v = s.blendParameter >= 0 ? values_[static_cast<std::size_t>(s.blendParameter)] : 0.0f;
+    if (v <= s.blend.front().at) return play(s.blend.front().clip, weight);
+    if (v >= s.blend.back().at) return play(s.blend.back().clip, weight);
+    for (std::size_t i = 0; i + 1 < s.blend.size(); ++i)
+        if (v < s.blend[i + 1].at) {
+            const float f = (v - s.blend[i].at) / (s.blend[i + 1].at - s.blend[i].at);
+            play(s.blend[i].clip, weight * (1.0f - f));
+            play(s.blend[i + 1].clip, weight * f);
+            return;
+        }
+}
+
+void Animator::step(float dt) {
+    if (!ready() || current_ < 0) return;
+    MeshRenderer* r = gameObject().getComponent<MeshRenderer>();
+    const Model* model = r ? r->model() : nullptr;
+
+    auto stateSpeed = [&](int state) {
+        const AnimatorState& s = controller_->states[static_cast<std::size_t>(state)];
+        float v = s.speed * speed;
+        if (s.speedParameter >= 0) v *= values_[static_cast<std::size_t>(s.speedParameter)];
+        return v;
+    };
+    phase_ += dt * stateSpeed(current_) / stateLength(current_, model);
+    if (previous_ >= 0) previousPhase_ += dt * stateSpeed(previous_) / stateLength(previous_, model);
+    fade_ += dt;
+    if (fade_ >= fadeDuration_) previous_ = -1;
+
+    // The first transition whose conditions all hold fires; at most one a frame.
+    for (const AnimatorTransition& t : controller_->transitions) {
+        if (t.from >= 0 ? t.from != current_ : t.to == current_) continue;
+        if (t.exitTime >= 0.0f && phase_ < t.exitTime) continue;
+        bool holds = true;
+        for (const Condition& c : t.conditions) {
+            const float v = values_[static_cast<std::size_t>(c.parameter)];
+            switch (c.kind) {
+                case ConditionKind::IsTrue:
+                case ConditionKind::Trigger: holds = holds && v != 0.0f; break;
+                case ConditionKind::IsFalse: holds = holds && v == 0.0f; break;
+                case ConditionKind::Greater: holds = holds && v > c.value; break;
+                case ConditionKind::Less: holds = holds && v < c.value; break;
+            }
+        }
+        if (!holds) continue;
+        for (const Condition& c : t.conditions)
+            if (c.kind == ConditionKind::Trigger) values_[static_cast<std::size_t>(c.parameter)] = 0.0f;
+        previous_ = t.duration > 0.0f ? current_ : -1;
+        previousPhase_ = phase_;
+        current_ = t.to;
+        phase_ = 0.0f;
+        fade_ = 0.0f;
+        fadeDuration_ = t.duration;
+        break;
+    }
+
+    if (!model || !model->animated()) return;
+    Pose& pose = r->pose();
+    if (pose.nodeCount() != model->nodes.size()) pose.resize(model->nodes.size(), model->restMorph.size());
+    pose.clear();
+    const float w = previous_ >= 0 && fadeDuration_ > 0.0f ? std::clamp(fade_ / fadeDuration_, 0.0f, 1.0f) : 1.0f;
+    sampleState(current_, phase_, w, *model, *r);
+    if (previous_ >= 0 && w < 1.0f) sampleState(previous_, previousPhase_, 1.0f - w, *model, *r);
+    pose.finish(model->rest, model->restMorph);
+    r->setPosed(true);
+}
+
+// ---- BoneAttachment ----
+
+void BoneAttachment::describe(Schema<BoneAttachment>& s) {
+    s.field("bone", &BoneAttachment::bone);
+    s.field("offset", &BoneAttachment::offset);
+    s.field("rotation", &BoneAttachment::rotation);
+}
+
+BoneAttachment::~BoneAttachment() { LiveList<BoneAttachment>::remove(this); }
+void BoneAttachment::onEnable() { LiveList<BoneAttachment>::add(this); }
+void BoneAttachment::onDisable() { LiveList<BoneAttachment>::remove(this); }
+void BoneAttachment::onDestroy() { LiveList<BoneAttachment>::remove(this); }
+
+void BoneAttachment::follow() {
+    GameObject* parent = gameObject().parent();
+    MeshRenderer* r = parent ? parent->getComponent<MeshRenderer>() : nullptr;
+    const Model* model = r ? r->model() : nullptr;
+    const int node = model ? model->nodeIndex(bone) : -1;
+    if (node < 0) {
+        if (!reported_)
+            Log::warn("anim: " + gameObject().path() + ": no bone \"" + bone + "\" on " +
+                      (model ? "model \"" + model->name + "\"" : std::string("a parent with a model")));
+        reported_ = true;
+        return;
+    }
+    const bool posed = r->posed() && r->pose().nodeCount() == model->nodes.size();
+    model->nodeMatrices(posed ? &r->pose() : nullptr, nodes_);
+    const glm::mat4& m = nodes_[static_cast<std::size_t>(node)];
+    Vec3 scale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+    const glm::mat3 rot(Vec3(m[0]) / scale.x, Vec3(m[1]) / scale.y, Vec3(m[2]) / scale.z);
+    const Quat q = glm::quat_cast(rot);
+    transform().setLocalPosition(Vec3(m * Vec4(offset, 1.0f)));
+    transform().setLocalRotation(q * eulerToQuat(rotation));
+}
+
+// ---- the animation step ----
+
+void AnimationSystem::run(Phase) {
+    const float dt = Time::deltaTime();
+    for (Animator* a : LiveList<Animator>::all())
+        if (&a->engine() == &engine_ && a->isActiveAndEnabled()) engine_.guarded(*a, "animation", [&] { a->step(dt); });
+    for (BoneAttachment* b : LiveList<BoneAttachment>::all())
+        if (&b->engine() == &engine_ && b->isActiveAndEnabled()) b->follow();
+}
+
+void registerAnimComponents() {
+    auto& r = ComponentRegistry::instance();
+    r.add<Animator>();
+    r.add<BoneAttachment>();
+}
+
+}  // namespace tg

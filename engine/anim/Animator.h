@@ -1,0 +1,103 @@
+// Animator: plays the clips of the model on its object's MeshRenderer as its controller
+// (content/animators/<controller>.json) says: states, cross-faded transitions driven by bool and
+// float parameters and triggers. Game code sets the parameters; the animation system moves the
+// states on and samples the pose once a frame, in the animation step.
+//
+// BoneAttachment (on a child object): keeps the child on a node ("bone") of its parent's
+// animated model, e.g. a gun in "hand_r", following the pose every frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Component.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Transform.h"
+#include "engine/data/Schema.h"
+
+namespace tg {
+
+class AnimationClip;
+class Engine;
+class MeshRenderer;
+class Model;
+
+class Animator : public Component {
+    TG_COMPONENT(Animator)
+public:
+    ~Animator() override;
+    std::string controller;
+    float speed = 1.0f;  // of every state
+
+    void setBool(const std::string& name, bool value);
+    void setFloat(const std::string& name, float value);
+    void setTrigger(const std::string& name);
+    void resetTrigger(const std::string& name);
+    bool getBool(const std::string& name) const;
+    float getFloat(const std::string& name) const;
+
+    // The state playing (the one faded into during a cross-fade); empty without a controller.
+    std::string currentState() const;
+    bool inTransition() const { return fade_ < fadeDuration_; }
+
+    // One step of `dt` seconds: transitions, then the pose on the MeshRenderer (the system calls it).
+    void step(float dt);
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    bool ready();
+    int parameter(const std::string& name, bool forSetting) const;
+    float stateLength(int state, const Model* model) const;
+    void sampleState(int state, float phase, float weight, const Model& model, MeshRenderer& r);
+    const AnimationClip* clipOf(const std::string& name, const Model& model) const;
+
+    std::shared_ptr<const AnimatorController> controller_;
+    std::string loaded_;
+    std::vector<float> values_;  // one a parameter
+    int current_ = -1, previous_ = -1;
+    float phase_ = 0.0f, previousPhase_ = 0.0f;  // normalised time in each state (loops add whole ones)
+    float fade_ = 0.0f, fadeDuration_ = 0.0f;
+    mutable std::vector<std::string> reportedNames_;
+    std::vector<std::string> reportedClips_;
+};
+
+class BoneAttachment : public Component {
+    TG_COMPONENT(BoneAttachment)
+public:
+    ~BoneAttachment() override;
+    std::string bone;
+    Vec3 offset{0.0f};      // in the bone's space
+    Vec3 rotation{0.0f};    // Euler degrees, in the bone's space
+
+    // Puts the object on the bone (the system calls it after the animators).
+    void follow();
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    bool reported_ = false;
+    std::vector<glm::mat4> nodes_;
+};
+
+// Moves every Animator on by the frame's game time and samples its pose, then puts each
+// BoneAttachment on its bone: the frame's animation step.
+class AnimationSystem : public EngineSystem {
+public:
+    explicit AnimationSystem(Engine& engine) : engine_(engine) {}
+    PhaseSet phases() const override { return Phase::Animation; }
+    void run(Phase phase) override;
+
+private:
+    Engine& engine_;
+};
+
+void registerAnimComponents();
+
+}  // namespace tg
