@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
@@ -121,6 +122,7 @@ void CharacterMotor::onCreate() {
 
 void CharacterMotor::onStart() {
     groundY_ = transform().position().y;
+    animator_ = gameObject().getComponentInChildren<Animator>();
     showHeldClip();
 }
 
@@ -264,6 +266,7 @@ void CharacterMotor::handleJump() {
     }
     verticalSpeed_ = JumpSpeed;
     grounded_ = false;
+    trigger("Jump");
 }
 
 void CharacterMotor::updateCover() {
@@ -309,6 +312,7 @@ void CharacterMotor::updateWeapon(float dt) {
     auto startReload = [&] {
         reloadLeft_ = std::max(g->ReloadTime, 1e-3f);
         g->reloadStarted();
+        trigger("Reload");
     };
     if (wantReload_ && g->Clip < g->ClipSize) {
         startReload();
@@ -319,7 +323,7 @@ void CharacterMotor::updateWeapon(float dt) {
             startReload();
             return;
         }
-        g->fire(fireTarget_, zooming_);
+        if (g->fire(fireTarget_, zooming_)) trigger("Shoot");
     }
 }
 
@@ -340,6 +344,17 @@ void CharacterMotor::moveBody(const Vec3& displacement) {
 
 void CharacterMotor::setCapsuleHeight(float h) { height_ = h; }
 
-void CharacterMotor::animate() {}
+void CharacterMotor::animate() {
+    Animator* a = animator_.get();
+    if (!a) return;
+    a->setFloat("Speed", speed_);
+    a->setBool("Crouch", crouching_);
+    a->setBool("Aim", zooming_ || firing_);
+    a->setBool("Dead", !IsAlive);
+}
+
+void CharacterMotor::trigger(const char* name) {
+    if (Animator* a = animator_.get()) a->setTrigger(name);
+}
 
 }  // namespace tg::game

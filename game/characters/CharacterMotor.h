@@ -13,6 +13,10 @@
 
 #include "engine/core/Engine.h"
 
+namespace tg {
+class Animator;
+}
+
 namespace tg::game {
 
 class Gun;
@@ -100,6 +104,7 @@ private:
     void setCapsuleHeight(float h);
     bool blocked(float atHeight, const Vec3& dir, float distance) const;
     void animate();
+    void trigger(const char* name);
 
     Vec3 moveDir_{0.0f};
     float moveMag_ = 0.0f;
@@ -126,7 +131,8 @@ private:
     float speed_ = 0.0f;
     float height_ = 1.8f;
     float recoil_ = 0.0f;
-    float groundY_ = 0.0f;  // the floor of a character with no controller to stand on
+    float groundY_ = 0.0f;
+    Ref<Animator> animator_;  // the floor of a character with no controller to stand on
 };
 
 }  // namespace tg::game
