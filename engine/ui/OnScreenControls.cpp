@@ -107,9 +107,10 @@ void OnScreenControls::layOut() {
         r.anchorMax = {1.0f, 1.0f};
         r.size = {0.0f, 0.0f};
     }
-    releaseAll();
+    // Fingers already down keep what they hold: a new look (shown at the first touch, say) is
+    // no reason to let go.
     parts_.clear();
-    holds_.assign(buttons.size(), Hold{});
+    holds_.resize(buttons.size());
 
     GameObject& pad = part(LookPadName, self);
     UiRect& padRect = rectOf(pad);
@@ -157,7 +158,13 @@ void OnScreenControls::layOut() {
         text.alignment = TextAlignment::Center;
         parts_.push_back({o.handle(), PartKind::Button, static_cast<int>(i)});
     }
-    stick_ = Vec2(0.0f);
+    // Buttons the list no longer has go.
+    for (GameObject* child : std::vector<GameObject*>(self.children())) {
+        if (child->name.rfind("Button ", 0) != 0) continue;
+        const bool listed = std::any_of(buttons.begin(), buttons.end(),
+                                        [&](const OnScreenButton& b) { return buttonObjectName(b) == child->name; });
+        if (!listed) engine().destroy(*child);
+    }
 }
 
 void OnScreenControls::onDisable() { releaseAll(); }
