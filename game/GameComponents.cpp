@@ -13,7 +13,21 @@
 #include "game/characters/PlayerController.h"
 #include "game/characters/ThirdPersonCamera.h"
 #include "game/characters/WeaponController.h"
-#include "game/menus/QuickPlay.h"
+#include "game/body/HelicopterController.h"
+#include "game/body/MovementCamera.h"
+#include "game/body/ObjectRotation.h"
+#include "game/body/TweenMovers.h"
+#include "game/menus/GameSettingsManager.h"
+#include "game/menus/GunSelection.h"
+#include "game/menus/LevelSelection.h"
+#include "game/menus/MainMenu.h"
+#include "game/menus/MainMenuAnimationHolder.h"
+#include "game/menus/MainMenuScript.h"
+#include "game/menus/ModeSelection.h"
+#include "game/menus/SceneLoader.h"
+#include "game/menus/Splash.h"
+#include "game/menus/VehicleSelection.h"
+#include "game/mission/GamePlayManager.h"
 #include "game/mission/ObjectiveHandler.h"
 #include "game/mission/TimeController.h"
 #include "game/sandbox/Beacon.h"
@@ -52,7 +66,6 @@ void registerGameComponents() {
     r.add<TextReading_Success>();
     r.add<TovrelAds>();
     r.add<adsmanager>();
-    r.add<QuickPlay>();
     r.add<CharacterHealth>();
     r.add<CharacterMotor>();
     r.add<Gun>();
@@ -62,6 +75,25 @@ void registerGameComponents() {
     r.add<AIController>();
     r.add<HudControls>();
     r.add<FaceCamera>();
+    r.add<SceneLoader>();
+    r.add<Splash>();
+    r.add<MainMenuScript>();
+    r.add<MainMenuAnimationHolder>();
+    r.add<MainMenu>();
+    r.add<ModeSelection>();
+    r.add<LevelSelection>();
+    r.add<GunSelection>();
+    r.add<VehicleSelection>();
+    r.add<GameSettingsManager>();
+    r.add<CheckQualitySettingsOnGamePlay>();
+    r.add<GamePlayManager>();
+    r.add<MovementCamera>();
+    r.add<ObjectRotation>();
+    r.add<HelicopterController>();
+    r.add<HorizontalMovement>();
+    r.add<VerticalMovement>();
+    r.add<VerticalRotation>();
+    r.add<HorizontalRotation>();
 }
 
 }  // namespace tg::game

@@ -63,11 +63,7 @@ void Button::describe(Schema<Button>& s) {
     s.validate(&Button::validate);
 }
 
-bool Button::press() {
-    if (!canPress()) return false;
-    // A binding may change this list (or destroy the button); the press calls what was bound.
-    const std::vector<ButtonBinding> bindings = onClick;
-    const std::string path = gameObject().path();
+bool callBindings(const std::vector<ButtonBinding>& bindings, const std::string& path) {
     bool allCalled = true;
     for (const ButtonBinding& b : bindings) {
         GameObject* target = b.target.get();
@@ -85,6 +81,13 @@ bool Button::press() {
         allCalled = c->call(b.operation, b.argument.value()) && allCalled;
     }
     return allCalled;
+}
+
+bool Button::press() {
+    if (!canPress()) return false;
+    // A binding may change this list (or destroy the button); the press calls what was bound.
+    const std::vector<ButtonBinding> bindings = onClick;
+    return callBindings(bindings, gameObject().path());
 }
 
 bool Button::boundTo(std::string_view component, std::string_view operation) const {
@@ -111,10 +114,10 @@ void Button::applyTint() {
     g->setTint(pressed_ ? pressedColor : interactable ? normalColor : disabledColor);
 }
 
-void Button::validate(std::vector<std::string>& faults) const {
-    for (std::size_t i = 0; i < onClick.size(); ++i) {
-        const ButtonBinding& b = onClick[i];
-        std::string label = "onClick[" + std::to_string(i) + "] " + b.name() + ": ";
+void validateBindings(const std::vector<ButtonBinding>& bindings, const char* list, std::vector<std::string>& faults) {
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        const ButtonBinding& b = bindings[i];
+        std::string label = std::string(list) + "[" + std::to_string(i) + "] " + b.name() + ": ";
         GameObject* target = b.target.get();
         if (!target) {
             faults.push_back(label + "no target object");
@@ -141,5 +144,7 @@ void Button::validate(std::vector<std::string>& faults) const {
                              opArgKindName(given));
     }
 }
+
+void Button::validate(std::vector<std::string>& faults) const { validateBindings(onClick, "onClick", faults); }
 
 }  // namespace tg

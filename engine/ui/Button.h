@@ -48,6 +48,12 @@ struct ButtonBinding {
     static void describe(RecordSchema<ButtonBinding>& s);
 };
 
+// Calls each binding in order (each one that cannot be called is an error record naming `path`);
+// false when any could not be called. Toggles and dialogs call their bindings through it too.
+bool callBindings(const std::vector<ButtonBinding>& bindings, const std::string& path);
+// The scene checks of a list of bindings, named `list` in the faults.
+void validateBindings(const std::vector<ButtonBinding>& bindings, const char* list, std::vector<std::string>& faults);
+
 class Button : public Component {
     TG_COMPONENT(Button)
 public:

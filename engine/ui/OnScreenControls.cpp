@@ -107,10 +107,9 @@ void OnScreenControls::layOut() {
         r.anchorMax = {1.0f, 1.0f};
         r.size = {0.0f, 0.0f};
     }
-    // Fingers already down keep what they hold: a new look (shown at the first touch, say) is
-    // no reason to let go.
+    releaseAll();
     parts_.clear();
-    holds_.resize(buttons.size());
+    holds_.assign(buttons.size(), Hold{});
 
     GameObject& pad = part(LookPadName, self);
     UiRect& padRect = rectOf(pad);
@@ -158,13 +157,7 @@ void OnScreenControls::layOut() {
         text.alignment = TextAlignment::Center;
         parts_.push_back({o.handle(), PartKind::Button, static_cast<int>(i)});
     }
-    // Buttons the list no longer has go.
-    for (GameObject* child : std::vector<GameObject*>(self.children())) {
-        if (child->name.rfind("Button ", 0) != 0) continue;
-        const bool listed = std::any_of(buttons.begin(), buttons.end(),
-                                        [&](const OnScreenButton& b) { return buttonObjectName(b) == child->name; });
-        if (!listed) engine().destroy(*child);
-    }
+    stick_ = Vec2(0.0f);
 }
 
 void OnScreenControls::onDisable() { releaseAll(); }

@@ -82,8 +82,7 @@ public:
     Vec2 stick() const { return stick_; }
     bool holds(std::int64_t pointer) const;
 
-    // (Re)builds and lays out the parts from the fields (done on enable); call it after changing
-    // them at run time. What fingers hold stays held.
+    // (Re)builds and lays out the parts from the fields; done on enable.
     void layOut();
     void validate(std::vector<std::string>& faults) const;
 

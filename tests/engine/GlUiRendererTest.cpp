@@ -171,12 +171,13 @@ OffscreenGl* GlUiRendererTest::gl = nullptr;
 // The pixels the menu's snapshot test checks, read back from GL.
 TEST_F(GlUiRendererTest, DrawsTheMenuAsAPlayerSeesIt) {
     tgtest::MissionScene menu("MainMenu");
-    menu.frames(12);
+    menu.seconds(1.5);  // the intro's buttons are home
     const Picture pic = drawn(menu.engine);
-    EXPECT_EQ(pic.at(440, 320 - 30), (std::array<int, 3>{0x2E, 0x5E, 0x8C}));  // the Mission 1 button
-    EXPECT_EQ(pic.at(200, 600), (std::array<int, 3>{0x1B, 0x26, 0x31}));       // the menu's backdrop
+    EXPECT_EQ(pic.at(70, 240), (std::array<int, 3>{0x2E, 0x5E, 0x8C}));   // the Settings button
+    EXPECT_EQ(pic.at(890, 240), (std::array<int, 3>{0x2E, 0x8C, 0x4E}));  // the Play button
+    EXPECT_EQ(pic.at(640, 400), (std::array<int, 3>{0x1B, 0x26, 0x31}));  // the menu's backdrop
     bool letter = false;  // a white letter of the title
-    for (int x = 430; x < 850 && !letter; ++x) letter = pic.at(x, 140) == std::array<int, 3>{255, 255, 255};
+    for (int x = 360; x < 920 && !letter; ++x) letter = pic.at(x, 95) == std::array<int, 3>{255, 255, 255};
     EXPECT_TRUE(letter);
 }
 
@@ -189,7 +190,7 @@ TEST_F(GlUiRendererTest, ScenesOfTheBuildMatchTheirSnapshots) {
         // A region holding text, checked on its own first so that a fault names it.
         int x0, y0, x1, y1;
     } cases[] = {
-        {"MainMenu", 0.2, 430, 100, 850, 180},  // the title
+        {"MainMenu", 1.5, 360, 40, 920, 140},  // the title
         {"Mission1", 3.0, 150, 420, 1130, 500},  // the briefing's two lines
     };
     // The house-ad banner shows over the briefing, as in a run.
@@ -203,6 +204,8 @@ TEST_F(GlUiRendererTest, ScenesOfTheBuildMatchTheirSnapshots) {
         tgtest::MissionScene scene(c.scene);
         scene.engine.add<tg::AdPlaceholders>();
         scene.seconds(c.seconds);
+        ads.network.closeRewardedVideo();  // the menu asks for one on arrival; the player closed it
+        scene.frames(1);
         const Picture gl = drawn(scene.engine);
         const Picture software = snapshotOf(scene.engine);
         ASSERT_EQ(software.w, Width);

@@ -105,25 +105,6 @@ TEST_F(OnScreenControlsTest, ButtonsAreHeldByTheFingersOnThem) {
     EXPECT_EQ(fire->getComponent<Image>()->color, controls->color);
 }
 
-TEST_F(OnScreenControlsTest, ANewLookKeepsWhatFingersHold) {
-    EXPECT_EQ(frame({touch(1, TouchPhase::Down, FireButton), touch(2, TouchPhase::Down, StickCentre + Vec2(60, 0))}),
-              "F+ F H=0.5");
-    // Shown at the first touch, as a heads-up display may do, with new colours and a larger stick.
-    controls->color = {1, 0, 0, 0.5f};
-    controls->stickRadius = 150;
-    controls->layOut();
-    EXPECT_EQ(frame(), "F H=0.5");
-    EXPECT_EQ(controls->gameObject().findChild("Button F")->getComponent<Image>()->color, controls->pressedColor);
-    EXPECT_EQ(controls->gameObject().findChild("Stick")->getComponent<UiRect>()->size, Vec2(300, 300));
-    EXPECT_EQ(frame({touch(1, TouchPhase::Up, FireButton), touch(2, TouchPhase::Up, StickCentre)}), "F-");
-    // A button taken off the list goes from the screen too.
-    controls->buttons.erase(controls->buttons.begin());
-    controls->layOut();
-    frames(1);
-    EXPECT_FALSE(controls->gameObject().findChild("Button F"));
-    EXPECT_EQ(frame({touch(3, TouchPhase::Down, FireButton)}), "");
-}
-
 TEST_F(OnScreenControlsTest, TheLookPadGivesTheDragOfThisFrame) {
     EXPECT_EQ(frame({touch(1, TouchPhase::Down, OpenPad)}), "");
     // 20 pixels right and 10 up, at 0.1 a canvas unit.

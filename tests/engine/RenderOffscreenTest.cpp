@@ -45,14 +45,16 @@ TEST(RenderOffscreen, TheMenuIsTheInterfacePictureAndFramesFollowTheFixedStep) {
     run.offscreen = true;
     tg::test::TempDir dir;
     const std::string file = dir.file("menu.png");
-    // At the fixed step of 1/60 s, 0.5 s of run time is frame 30 whatever the machine's speed.
-    auto r = run.play("MainMenu", "at 0.5 snapshot " + file + "\nat 0.6 quit\n");
+    // At the fixed step of 1/60 s, 1.5 s of run time is frame 90 whatever the machine's speed; by
+    // then the arrival's video is closed and the intro's buttons are home.
+    auto r = run.play("MainMenu", "at 0.2 press AdPlaceholderControls.closeRewardedVideo\nat 1.5 snapshot " + file +
+                                      "\nat 1.6 quit\n");
     ASSERT_EQ(r.status, 0) << r.all();
-    EXPECT_EQ(r.frameOf("info snapshot " + file), 30) << r.all();
+    EXPECT_EQ(r.frameOf("info snapshot " + file), 90) << r.all();
     const tgtest::Png pic(file);
     ASSERT_TRUE(pic.ok()) << r.all();
-    EXPECT_EQ(pic.at(440, 290), (Pixel{0x2E, 0x5E, 0x8C}));
-    EXPECT_EQ(pic.at(200, 600), (Pixel{0x1B, 0x26, 0x31}));
+    EXPECT_EQ(pic.at(70, 240), (Pixel{0x2E, 0x5E, 0x8C}));   // the Settings button
+    EXPECT_EQ(pic.at(640, 400), (Pixel{0x1B, 0x26, 0x31}));  // the menu's backdrop
 }
 
 }  // namespace

@@ -50,14 +50,15 @@ struct WindowTest : ::testing::Test {
 
 TEST_F(WindowTest, AMouseClickPressesTheButtonUnderIt) {
     tgtest::MissionScene m("MainMenu");
-    m.frames(1);
+    m.seconds(1.5);  // the intro's buttons are home
     window->pollEvents(&m.input, &m.ui);  // the interface takes the window's size
-    const Vec2 centre = m.object("Canvas/Mission1").getComponent<UiRect>()->rectOnScreen().center();
+    const Vec2 centre = m.object("Canvas/Main/GunsSlot/Guns").getComponent<UiRect>()->rectOnScreen().center();
     mouse(SDL_MOUSEBUTTONDOWN, centre);
     mouse(SDL_MOUSEBUTTONUP, centre);
     window->pollEvents(&m.input, &m.ui);
     m.frames(2);
-    EXPECT_EQ(m.scenes->activeName(), "Mission1");
+    EXPECT_TRUE(m.active("Canvas/GunStore"));
+    EXPECT_FALSE(m.active("Canvas/Main"));
 }
 
 TEST_F(WindowTest, KeysResizesAndClosingReachTheGame) {

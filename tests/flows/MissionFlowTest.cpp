@@ -269,7 +269,7 @@ TEST(MissionFlow, TimeRunningOutAfterTheWinChangesNothing) {
         EXPECT_EQ(r.framesOf("trace active Canvas/CompletePanel 1"),
                   std::vector<long>{frameAt(lastKill, dt) + frameAt(2.0, dt)})
             << r.all();
-        EXPECT_EQ(r.framesOf("trace ad showRewardedVideo 1").size(), 1u) << r.all();
+        EXPECT_EQ(r.framesOf("trace ad showRewardedVideo " + tgtest::placementOf("Mission1")).size(), 1u) << r.all();
         EXPECT_FALSE(r.has("trace active Canvas/TimeUp 1")) << r.all();
         EXPECT_FALSE(r.has("trace active Canvas/FailedPanel 1"));
         const long dump = r.dumpFrames().at(0);
@@ -467,7 +467,7 @@ TEST(MissionFlow, AdPlacementsFollowTheSceneBuildNumber) {
     struct Case {
         const char* scene;
         int placement;
-    } cases[] = {{"Mission1", 1}, {"Mission2", 2}};
+    } cases[] = {{"Mission1", tgtest::buildNumber("Mission1")}, {"Mission2", tgtest::buildNumber("Mission2")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         GameRun run;
@@ -480,15 +480,15 @@ TEST(MissionFlow, AdPlacementsFollowTheSceneBuildNumber) {
         EXPECT_EQ(r.frameStarting("trace ad showBanner"), 1);
         EXPECT_EQ(r.frameStarting("trace ad showRewardedVideo"), frameAt(3.5) + 120);
     }
-    // From the menu (build 0) into a level, the placements change with the scene.
+    // From the level selection into a level, the placements change with the scene.
     GameRun run;
-    RunResult r = run.play("MainMenu", at(1.0, "click Mission1") + at(2.0, "quit"));
+    RunResult r = run.play("LevelSelection", at(1.0, "click Play") + at(2.0, "quit"));
     ASSERT_EQ(r.status, 0) << r.all();
     const long level = r.frameOf("trace scene Mission1");
     ASSERT_GT(level, 0) << r.all();
-    EXPECT_EQ(r.frameOf("trace ad loadRewardedVideo 0"), 1);
+    EXPECT_EQ(r.frameOf("trace ad loadRewardedVideo " + tgtest::placementOf("LevelSelection")), 1);
     EXPECT_EQ(r.frameStarting("trace ad showBanner"), level);
-    EXPECT_EQ(r.frameOf("trace ad showBanner 1"), level);
+    EXPECT_EQ(r.frameOf("trace ad showBanner " + tgtest::placementOf("Mission1")), level);
 }
 
 struct FailingAds {
@@ -515,7 +515,8 @@ TEST(MissionFlow, AFailingAdNetworkNeverStopsPlay) {
     // Every request failed and said so, in the network's own words.
     EXPECT_EQ(r.frameOf("error ads: initialize failed: the local ad network is set to fail"), 1) << r.all();
     EXPECT_EQ(r.frameOf("error ads: hideBanner failed: the local ad network is set to fail"), 1);
-    EXPECT_EQ(r.framesOf("error ads: showRewardedVideo 1 failed: the local ad network is set to fail"),
+    EXPECT_EQ(r.framesOf("error ads: showRewardedVideo " + tgtest::placementOf("Mission1") +
+                          " failed: the local ad network is set to fail"),
               (std::vector<long>{frameAt(1.0), frameAt(3.5) + 120}));  // the pause, the complete panel
     // The level went on regardless: paused and resumed, complete, paid, and left for the menu.
     EXPECT_EQ(r.frameOf("trace active Canvas/PausePanel 1"), frameAt(1.0)) << r.all();
@@ -531,7 +532,7 @@ TEST(MissionFlow, AFailingAdNetworkNeverStopsPlay) {
             if (q.operation == op && q.placement == placement) return true;
         return false;
     };
-    EXPECT_TRUE(asked("showRewardedVideo", 1));
+    EXPECT_TRUE(asked("showRewardedVideo", tgtest::buildNumber("Mission1")));
     int starts = 0;  // the level's facade and the menu's
     for (auto& q : requests) starts += q.operation == "initialize";
     EXPECT_EQ(starts, 2);

@@ -11,7 +11,9 @@ TEST(Snapshot, DrawsTheMenuAsAPlayerSeesIt) {
     tgtest::GameRun run;
     tg::test::TempDir dir;
     const std::string file = dir.file("menu.png");
-    auto r = run.play("MainMenu", "at 0.2 snapshot " + file + "\nat 0.3 quit\n");
+    // The arrival's rewarded video closed, and the intro's buttons slid home.
+    auto r = run.play("MainMenu", "at 0.2 press AdPlaceholderControls.closeRewardedVideo\nat 1.5 snapshot " + file +
+                                      "\nat 1.6 quit\n");
     ASSERT_EQ(r.status, 0) << r.all();
     EXPECT_TRUE(r.has("info snapshot " + file));
 
@@ -20,13 +22,15 @@ TEST(Snapshot, DrawsTheMenuAsAPlayerSeesIt) {
     EXPECT_EQ(pic.w, 1280);
     EXPECT_EQ(pic.h, 720);
     auto at = [&](int x, int y) { return pic.at(x, y); };
-    // The "Mission 1" button (420x80 at 40 above the centre) is the menu's blue, #2E5E8C, near its
-    // left edge where no letter stands; the backdrop around it is the menu's #1B2631.
-    EXPECT_EQ(at(440, 320 - 30), (std::array<int, 3>{0x2E, 0x5E, 0x8C}));
-    EXPECT_EQ(at(200, 600), (std::array<int, 3>{0x1B, 0x26, 0x31}));
+    // The Settings button (left, 340x80 at the top of its column) is the menu's blue, #2E5E8C,
+    // near its left edge where no letter stands; Play, across from it, is green; the backdrop
+    // between the columns is the menu's #1B2631.
+    EXPECT_EQ(at(70, 240), (std::array<int, 3>{0x2E, 0x5E, 0x8C}));
+    EXPECT_EQ(at(890, 240), (std::array<int, 3>{0x2E, 0x8C, 0x4E}));
+    EXPECT_EQ(at(640, 400), (std::array<int, 3>{0x1B, 0x26, 0x31}));
     // The title's letters are drawn: some pixel of its line is white.
     bool letter = false;
-    for (int x = 430; x < 850 && !letter; ++x) letter = at(x, 140) == std::array<int, 3>{255, 255, 255};
+    for (int x = 360; x < 920 && !letter; ++x) letter = at(x, 95) == std::array<int, 3>{255, 255, 255};
     EXPECT_TRUE(letter);
 }
 

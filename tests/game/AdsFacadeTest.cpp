@@ -28,8 +28,7 @@ struct AdsFacadeTest : ::testing::Test {
 TEST_F(AdsFacadeTest, PlacementsFollowTheActiveScenesBuildNumber) {
     struct Case {
         const char* scene;
-        int placement;
-    } cases[] = {{"MainMenu", 0}, {"Mission1", 1}, {"Mission2", 2}};
+    } cases[] = {{"Splash"}, {"MainMenu"}, {"Mission1"}, {"Mission2"}};
     for (const Case& c : cases) {
         MissionScene m(c.scene);
         m.frames(1);
@@ -40,7 +39,7 @@ TEST_F(AdsFacadeTest, PlacementsFollowTheActiveScenesBuildNumber) {
         ads->ShowRewardedVideo();
         ads->ShowBigBannerTopLeft();   // fixed placements, whatever the scene
         ads->ShowBigBannerTopRight();
-        const std::string p = std::to_string(c.placement);
+        const std::string p = tgtest::placementOf(c.scene);
         EXPECT_EQ(requests(), (std::vector<std::string>{"showInterstitial " + p, "showRewardedVideo " + p,
                                                         "hideBanner", "showBanner 1", "hideBanner", "showBanner 0"}))
             << c.scene;
@@ -78,7 +77,7 @@ TEST_F(AdsFacadeTest, AFacadeKeptFromAnEarlierSceneWinsOverTheNewScenesOwn) {
     EXPECT_EQ(TovrelAds::Instance(), facade);
     net.clearRequests();
     facade->ShowInterstitial();
-    EXPECT_EQ(requests(), std::vector<std::string>{"showInterstitial 1"});
+    EXPECT_EQ(requests(), std::vector<std::string>{"showInterstitial " + tgtest::placementOf("Mission1")});
 }
 
 TEST_F(AdsFacadeTest, AScreenListedAboveTheFacadeStillKeepsItsBanner) {
@@ -87,9 +86,10 @@ TEST_F(AdsFacadeTest, AScreenListedAboveTheFacadeStillKeepsItsBanner) {
     hud.addComponent<tgtest::Recorder>().on["start"] = [] { withAds([](TovrelAds& a) { a.ShowSmartBanner(); }); };
     m.engine.createObject("Ads").addComponent<TovrelAds>();
     m.frames(2);
-    EXPECT_EQ(requests(), (std::vector<std::string>{"initialize", "loadRewardedVideo 5", "hideBanner", "hideBanner",
-                                                    "showBanner 5"}));
-    EXPECT_EQ(net.banner(), 5);
+    const std::string sandbox = tgtest::placementOf("Sandbox");
+    EXPECT_EQ(requests(), (std::vector<std::string>{"initialize", "loadRewardedVideo " + sandbox, "hideBanner",
+                                                    "hideBanner", "showBanner " + sandbox}));
+    EXPECT_EQ(net.banner(), tgtest::buildNumber("Sandbox"));
 }
 
 TEST_F(AdsFacadeTest, AFailingNetworkIsLoggedAndTheCallerGoesOn) {
@@ -103,7 +103,7 @@ TEST_F(AdsFacadeTest, AFailingNetworkIsLoggedAndTheCallerGoesOn) {
     ads.ShowRewardedVideo();
     ads.RateUs();
     EXPECT_EQ(log.messages(LogLevel::Error).size(), 4u);
-    EXPECT_TRUE(log.containsSubstring(LogLevel::Error, "ads: showRewardedVideo 1 failed"));
+    EXPECT_TRUE(log.containsSubstring(LogLevel::Error, "ads: showRewardedVideo " + tgtest::placementOf("Mission1") + " failed"));
     // The one unguarded call lets the network's error reach its caller.
     EXPECT_THROW(ads.IsRewardedVideoAvailable(), std::runtime_error);
 }

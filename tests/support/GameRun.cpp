@@ -33,6 +33,14 @@ tg::InputBindings contentBindings() {
     return tg::InputBindings::load(contentDir() + "/input.json", "", errors, warnings);
 }
 
+int buildNumber(const std::string& scene) {
+    std::vector<std::string> errors;
+    static const tg::BuildList build = tg::BuildList::read(contentDir() + "/build.json", errors);
+    return build.indexOf(scene);
+}
+
+std::string placementOf(const std::string& scene) { return std::to_string(buildNumber(scene)); }
+
 long RunResult::frameOf(const std::string& line) const {
     for (auto& r : records)
         if (std::string(tg::logLevelName(r.level)) + " " + r.message == line) return static_cast<long>(r.frame);

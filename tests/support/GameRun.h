@@ -34,6 +34,10 @@ void registerAll();
 std::string contentDir();
 // The bindings of content/input.json, as a run reads them.
 tg::InputBindings contentBindings();
+// The build number of a scene of the build (its ad placement, say); -1 when none answers to it.
+int buildNumber(const std::string& scene);
+// The same as text, for log lines.
+std::string placementOf(const std::string& scene);
 
 struct RunResult {
     int status = -1;

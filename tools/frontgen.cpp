@@ -1,0 +1,906 @@
+// townguard-frontgen: writes the front-end scenes from the store lists.
+//
+//   townguard-frontgen [CONTENT_DIR]          writes content/scenes/<Screen>.json
+//   townguard-frontgen --check [CONTENT_DIR]  exits 1 if a written scene differs from what it makes
+//
+// The screens between levels are laid out here, in code, because they repeat themselves: fifteen
+// level buttons a mission, a card and a stand for every gun of content/guns.json and every
+// vehicle of content/vehicles.json, the same button, label and dialog over and over. The scenes:
+//   Splash          build scene 0: loads the main menu behind the loading screen
+//   MainMenu        the main menu with its settings, gun store, privacy and exit panels
+//   LevelSelection  both missions and their level buttons
+//   ModeSelection   training (the vehicle store first) or carrier (straight to the levels)
+//   VehicleSelection, AltMainMenu
+// Every interface is on a 1280x720 canvas.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "GeneratedFile.h"
+#include "engine/data/Value.h"
+
+using tg::Value;
+
+namespace {
+
+struct Failure {
+    std::string message;
+};
+
+// ---- colours of the house ------------------------------------------------------------------
+
+const char* const Backdrop = "#1B2631";
+const char* const ButtonBlue = "#2E5E8C";
+const char* const Panel = "#22313F";
+const char* const Dim = "#0A0F14C8";
+const char* const Gold = "#D4A017";
+const char* const White = "#FFFFFF";
+const char* const Pale = "#C8D2DC";
+const char* const Green = "#2E8C4E";
+const char* const Red = "#8C2E2E";
+const char* const Grey = "#5A6570";
+
+// Placeholder addresses of the links a publisher fills in.
+const char* const MoreAppsUrl = "https://www.example.com/townguard/more-games";
+const char* const PrivacyUrl = "https://www.example.com/townguard/privacy";
+
+Value vec2(double x, double y) { return Value(Value::Array{x, y}); }
+Value vec3(double x, double y, double z) { return Value(Value::Array{x, y, z}); }
+Value refTo(const std::string& path) { return Value::object({{"ref", path}}); }
+Value refTo(const std::string& path, const std::string& component) {
+    return Value::object({{"ref", path}, {"component", component}});
+}
+
+// ---- building blocks -----------------------------------------------------------------------
+
+// An object of a scene file, with its components and children.
+struct Node {
+    std::string name;
+    bool active = true;
+    Value transform;
+    Value::Array components;
+    std::vector<Node> children;
+
+    explicit Node(std::string n) : name(std::move(n)) {}
+    Node& off() {
+        active = false;
+        return *this;
+    }
+    Node& add(Value component) {
+        components.push_back(std::move(component));
+        return *this;
+    }
+    Node& child(Node n) {
+        children.push_back(std::move(n));
+        return *this;
+    }
+    Node& at(Value position, Value rotation = nullptr) {
+        Value::Members t{{"position", std::move(position)}};
+        if (!rotation.isNull()) t.emplace_back("rotation", std::move(rotation));
+        transform = Value::object(std::move(t));
+        return *this;
+    }
+    Value value() const {
+        Value::Members m{{"name", name}};
+        if (!active) m.emplace_back("active", false);
+        if (!transform.isNull()) m.emplace_back("transform", transform);
+        if (!components.empty()) m.emplace_back("components", Value(components));
+        if (!children.empty()) {
+            Value::Array kids;
+            for (const Node& c : children) kids.push_back(c.value());
+            m.emplace_back("children", Value(std::move(kids)));
+        }
+        return Value::object(std::move(m));
+    }
+};
+
+Value component(const std::string& type, Value::Members fields = {}) {
+    Value::Members m{{"type", type}};
+    for (auto& f : fields) m.push_back(std::move(f));
+    return Value::object(std::move(m));
+}
+
+// A rect placed at one anchor point: `anchor` is also its pivot unless given.
+Value rectAt(Value anchor, Value size, Value position, Value pivot = nullptr) {
+    Value p = pivot.isNull() ? anchor : pivot;
+    return component("UiRect", {{"anchorMin", anchor},
+                                {"anchorMax", anchor},
+                                {"pivot", p},
+                                {"size", std::move(size)},
+                                {"anchoredPosition", std::move(position)}});
+}
+// A rect over the whole of its parent, less `inset` on every side.
+Value stretch(double inset = 0) {
+    return component("UiRect", {{"anchorMin", vec2(0, 0)},
+                                {"anchorMax", vec2(1, 1)},
+                                {"pivot", vec2(0.5, 0.5)},
+                                {"size", vec2(-2 * inset, -2 * inset)},
+                                {"anchoredPosition", vec2(0, 0)}});
+}
+Value centred(double w, double h, double x, double y) { return rectAt(vec2(0.5, 0.5), vec2(w, h), vec2(x, y)); }
+
+Value image(const std::string& color, bool catchesPointer = false) {
+    Value::Members m{{"color", color}};
+    if (catchesPointer) m.emplace_back("raycastTarget", true);
+    return component("Image", std::move(m));
+}
+Value text(const std::string& words, double size, const std::string& color = White,
+           const std::string& alignment = "Center") {
+    return component("Text", {{"text", words}, {"fontSize", size}, {"color", color}, {"alignment", alignment}});
+}
+
+Value binding(const std::string& target, const std::string& comp, const std::string& op, Value arg = nullptr) {
+    Value::Members m{{"target", refTo(target)}, {"component", comp}, {"operation", op}};
+    if (!arg.isNull()) m.emplace_back("argument", std::move(arg));
+    return Value::object(std::move(m));
+}
+Value button(Value::Array bindings, bool interactable = true) {
+    Value::Members m;
+    if (!interactable) m.emplace_back("interactable", false);
+    m.emplace_back("onClick", Value(std::move(bindings)));
+    return component("Button", std::move(m));
+}
+
+// A label filling its parent.
+Node label(const std::string& name, const std::string& words, double size, const std::string& color = White,
+           const std::string& alignment = "Center") {
+    return std::move(Node(name).add(stretch()).add(text(words, size, color, alignment)));
+}
+// A label placed in its parent.
+Node labelAt(const std::string& name, Value rect, const std::string& words, double size,
+             const std::string& color = White, const std::string& alignment = "Center") {
+    return std::move(Node(name).add(std::move(rect)).add(text(words, size, color, alignment)));
+}
+// A coloured button with its caption.
+Node buttonNode(const std::string& name, Value rect, const std::string& caption, Value::Array bindings,
+                const std::string& color = ButtonBlue, double fontSize = 28, bool interactable = true) {
+    Node b(name);
+    b.add(std::move(rect)).add(image(color)).add(button(std::move(bindings), interactable));
+    b.child(label("Label", caption, fontSize));
+    return b;
+}
+// The screen-wide shade behind a pop-up: it keeps clicks off what lies beneath.
+Node shade() { return std::move(Node("Shade").add(stretch()).add(image(Dim, true))); }
+
+// The canvas of a screen, with its navigator and a focus frame drawn over everything else.
+Node canvas(bool backdrop, const std::string& firstSelected, Value::Array backButtons) {
+    Node c("Canvas");
+    c.add(component("Canvas"));
+    if (backdrop) c.add(image(Backdrop));
+    c.add(stretch());
+    Value::Members nav{{"highlight", refTo("Canvas/Focus", "UiRect")}};
+    if (!firstSelected.empty()) nav.emplace_back("firstSelected", refTo(firstSelected, "Button"));
+    nav.emplace_back("backButtons", Value(std::move(backButtons)));
+    c.add(component("UiNavigator", std::move(nav)));
+    return c;
+}
+// Goes last among the canvas's children so that it is drawn on top.
+Node focusFrame() { return std::move(Node("Focus").off().add(rectAt(vec2(0, 0), vec2(10, 10), vec2(0, 0))).add(image("#FFFFFF40"))); }
+
+// A coin balance in the top right corner, with a free-coins button beside it when given one.
+Node coinBar(const std::string& target, const std::string& comp) {
+    Node bar("Coins");
+    bar.add(rectAt(vec2(1, 1), vec2(target.empty() ? 200 : 330, 60), vec2(-20, -16))).add(image("#00000060"));
+    bar.child(std::move(Node("Coin").add(rectAt(vec2(0, 0.5), vec2(36, 36), vec2(14, 0))).add(image(Gold))));
+    bar.child(labelAt("Balance", rectAt(vec2(0, 0.5), vec2(130, 50), vec2(60, 0)), "0", 32, White, "Left"));
+    if (!target.empty())
+        bar.child(buttonNode("FreeCoins", rectAt(vec2(1, 0.5), vec2(130, 46), vec2(-8, 0)), "+100 free",
+                             {binding(target, comp, "FreeCash")}, Green, 22));
+    return bar;
+}
+
+Value readJson(const std::string& path) {
+    tg::ParseResult r = tg::readJsonFile(path);
+    if (!r.value) throw Failure{path + ": " + r.error};
+    return *r.value;
+}
+
+const Value& need(const Value& v, const char* key, const std::string& where) {
+    const Value* f = v.find(key);
+    if (!f) throw Failure{where + ": needs \"" + key + "\""};
+    return *f;
+}
+std::string str(const Value& v, const char* key, const std::string& where) {
+    const Value& f = need(v, key, where);
+    if (!f.isString()) throw Failure{where + ": \"" + key + "\" must be a string"};
+    return f.asString();
+}
+double num(const Value& v, const char* key, const std::string& where) {
+    const Value& f = need(v, key, where);
+    if (!f.isNumber()) throw Failure{where + ": \"" + key + "\" must be a number"};
+    return f.asNumber();
+}
+std::string whole(double v) { return std::to_string(static_cast<long long>(v)); }
+
+Value scene(const std::string& comment, const std::vector<Node>& objects) {
+    Value::Array out;
+    for (const Node& o : objects) out.push_back(o.value());
+    return Value::object({{"comment", comment}, {"objects", Value(std::move(out))}});
+}
+
+Node adsFacade() { return std::move(Node("Ads").add(component("TovrelAds"))); }
+
+// ---- the store items -------------------------------------------------------------------------
+
+struct Gun {
+    std::string name;
+    int price = 0;
+    std::string model;
+    std::vector<std::string> stats;  // the specification card's lines
+};
+
+struct Vehicle {
+    std::string name;
+    int price = 0;
+    std::string model;
+    std::string color;
+    Value info;  // the VehicleInfo record
+};
+
+std::vector<Gun> readGuns(const std::string& path) {
+    const Value doc = readJson(path);
+    const Value& list = need(doc, "guns", path);
+    if (!list.isArray() || list.asArray().empty()) throw Failure{path + ": \"guns\" must list at least one gun"};
+    std::vector<Gun> guns;
+    for (const Value& g : list.asArray()) {
+        const std::string where = path + ": gun " + std::to_string(guns.size());
+        Gun gun;
+        gun.name = str(g, "name", where);
+        gun.price = static_cast<int>(num(g, "price", where));
+        gun.model = str(g, "model", where);
+        const Value& s = need(g, "stats", where);
+        gun.stats = {"Damage " + whole(num(s, "damage", where)),
+                     "Fire rate " + whole(num(s, "fireRate", where)) + " a second",
+                     "Range " + whole(num(s, "range", where)) + " m", "Clip " + whole(num(s, "clipSize", where))};
+        guns.push_back(std::move(gun));
+    }
+    if (guns.size() > 10) throw Failure{path + ": the gun store holds ten guns at most"};
+    return guns;
+}
+
+std::vector<Vehicle> readVehicles(const std::string& path) {
+    const Value doc = readJson(path);
+    const Value& list = need(doc, "vehicles", path);
+    if (!list.isArray() || list.asArray().empty())
+        throw Failure{path + ": \"vehicles\" must list at least one vehicle"};
+    std::vector<Vehicle> vehicles;
+    for (const Value& v : list.asArray()) {
+        const std::string where = path + ": vehicle " + std::to_string(vehicles.size());
+        Vehicle out;
+        out.name = str(v, "name", where);
+        out.price = static_cast<int>(num(v, "price", where));
+        out.model = str(v, "model", where);
+        out.color = str(v, "color", where);
+        Value::Members info{{"name", out.name}, {"price", out.price}};
+        for (const char* k : {"stars", "handling", "control", "fuel", "speed", "acceleration"})
+            info.emplace_back(k, static_cast<int>(num(v, k, where)));
+        out.info = Value::object(std::move(info));
+        vehicles.push_back(std::move(out));
+    }
+    if (vehicles.size() > 10) throw Failure{path + ": the vehicle store holds ten vehicles at most"};
+    return vehicles;
+}
+
+// ---- Splash ----------------------------------------------------------------------------------
+
+Value splash() {
+    Node c("Canvas");
+    c.add(component("Canvas")).add(image(Backdrop)).add(stretch());
+    c.child(labelAt("Title", centred(900, 120, 0, 60), "TOWNGUARD", 96));
+    c.child(labelAt("Tagline", centred(900, 50, 0, -20), "Clear the town. Keep its people alive.", 28, Pale));
+    return scene("The first scene: it loads the main menu behind the loading screen.",
+                 {std::move(Node("Loader").add(component("SceneLoader"))),
+                  std::move(Node("Splash").add(component(
+                      "Splash", {{"scenename", "MainMenu"}, {"loader", refTo("Loader")}}))),
+                  adsFacade(), std::move(c)});
+}
+
+// ---- MainMenu --------------------------------------------------------------------------------
+
+const std::string MenuObj = "Menu";
+
+Value menuBinding(const std::string& op, Value arg = nullptr) {
+    return binding(MenuObj, "MainMenuScript", op, std::move(arg));
+}
+Value showPanel(const std::string& panel) { return menuBinding("EnableMenu", refTo("Canvas/" + panel)); }
+
+// A slot at its final spot, holding a button that starts `offset` away and springs home.
+Node slidingButton(const std::string& name, Value slotRect, Value offset, const std::string& caption,
+                   Value::Array bindings, const std::string& color = ButtonBlue) {
+    Node slot(name + "Slot");
+    slot.add(std::move(slotRect));
+    Node b(name);
+    b.add(component("UiRect", {{"anchorMin", vec2(0, 0)},
+                               {"anchorMax", vec2(1, 1)},
+                               {"pivot", vec2(0.5, 0.5)},
+                               {"size", vec2(0, 0)},
+                               {"anchoredPosition", std::move(offset)}}))
+        .add(image(color))
+        .add(button(std::move(bindings)));
+    b.child(label("Label", caption, 30));
+    slot.child(std::move(b));
+    return slot;
+}
+
+Node mainPanel() {
+    Node main("Main");
+    main.add(stretch());
+    // The header springs down from above the screen.
+    Node header("Header");
+    header.add(rectAt(vec2(0.5, 1), vec2(900, 130), vec2(0, -30)));
+    header.child(std::move(Node("Title")
+                               .add(component("UiRect", {{"anchorMin", vec2(0, 0)},
+                                                         {"anchorMax", vec2(1, 1)},
+                                                         {"pivot", vec2(0.5, 0.5)},
+                                                         {"size", vec2(0, 0)},
+                                                         {"anchoredPosition", vec2(0, 260)}}))
+                               .add(text("TOWNGUARD", 96))));
+    main.child(std::move(header));
+
+    struct Entry {
+        const char* name;
+        const char* caption;
+        Value::Array bindings;
+        const char* color;
+    };
+    // Right: playing, the gun store, the other modes and quitting; left: settings and links.
+    std::vector<Entry> right = {
+        {"Play", "Play", {menuBinding("Play"), menuBinding("Adds_On_PlayButton"), showPanel("Loading")}, Green},
+        {"Guns", "Gun Store", {showPanel("GunStore")}, ButtonBlue},
+        {"Modes", "Game Modes", {binding(MenuObj, "SceneLoader", "LoadScene", "Selection")}, ButtonBlue},
+        {"Quit", "Quit",
+         {menuBinding("ExitFun"), binding("Canvas/ExitDialog", "ConfirmDialog", "Open")},
+         Red},
+    };
+    std::vector<Entry> left = {
+        {"Settings", "Settings", {menuBinding("SettignsPanelTrue"), showPanel("Settings")}, ButtonBlue},
+        {"RateUs", "Rate Us", {menuBinding("RateUs")}, ButtonBlue},
+        {"MoreApps", "More Games", {menuBinding("MoreApps", MoreAppsUrl)}, ButtonBlue},
+        {"Privacy", "Privacy Policy", {menuBinding("PrivacyPolicyShowPanel"), showPanel("Privacy")}, ButtonBlue},
+    };
+    for (std::size_t i = 0; i < right.size(); ++i) {
+        const double y = 90 - 100.0 * static_cast<double>(i);
+        main.child(slidingButton(right[i].name, rectAt(vec2(1, 0.5), vec2(340, 80), vec2(-60, y)), vec2(520, 0),
+                                 right[i].caption, right[i].bindings, right[i].color));
+        main.child(slidingButton(left[i].name, rectAt(vec2(0, 0.5), vec2(340, 80), vec2(60, y)), vec2(-520, 0),
+                                 left[i].caption, left[i].bindings, left[i].color));
+    }
+    main.child(coinBar(MenuObj, "MainMenuScript"));
+    main.child(buttonNode("ClassicMenu", rectAt(vec2(0.5, 0), vec2(260, 44), vec2(0, 20)), "Classic menu",
+                          {binding(MenuObj, "SceneLoader", "LoadScene", "AltMainMenu")}, Grey, 22));
+    return main;
+}
+
+Node settingsPanel(const std::vector<std::string>& qualityNames) {
+    Node p("Settings");
+    p.off().add(stretch());
+    p.add(component("GameSettingsManager",
+                    {{"soundON", refTo("Canvas/Settings/Card/Sound/SoundOn")},
+                     {"soundOFF", refTo("Canvas/Settings/Card/Sound/SoundOff")},
+                     {"qualityToggles", [&] {
+                          Value::Array a;
+                          for (const std::string& q : qualityNames)
+                              a.push_back(refTo("Canvas/Settings/Card/Quality/" + q, "Toggle"));
+                          return Value(std::move(a));
+                      }()}}));
+    p.child(shade());
+    Node card("Card");
+    card.add(centred(760, 480, 0, 0)).add(image(Panel));
+    card.child(labelAt("Title", rectAt(vec2(0.5, 1), vec2(700, 70), vec2(0, -20)), "Settings", 44));
+
+    const std::string gsm = "Canvas/Settings";
+    Node sound("Sound");
+    sound.add(rectAt(vec2(0.5, 1), vec2(700, 70), vec2(0, -120)));
+    sound.child(labelAt("Caption", rectAt(vec2(0, 0.5), vec2(220, 60), vec2(20, 0)), "Sound", 32, White, "Left"));
+    // Sound on shows the switch that turns it off, and the other way round.
+    sound.child(buttonNode("SoundOff", rectAt(vec2(1, 0.5), vec2(220, 60), vec2(-20, 0)), "On",
+                           {binding(gsm, "GameSettingsManager", "Sound_On_OFF", 1)}, Green));
+    sound.child(buttonNode("SoundOn", rectAt(vec2(1, 0.5), vec2(220, 60), vec2(-20, 0)), "Off",
+                           {binding(gsm, "GameSettingsManager", "Sound_On_OFF", 0)}, Grey)
+                    .off());
+    card.child(std::move(sound));
+
+    Node quality("Quality");
+    quality.add(rectAt(vec2(0.5, 1), vec2(700, 130), vec2(0, -210))).add(component("ToggleGroup"));
+    quality.child(labelAt("Caption", rectAt(vec2(0, 1), vec2(300, 50), vec2(20, 0)), "Quality", 32, White, "Left"));
+    const std::string qPath = "Canvas/Settings/Card/Quality/";
+    for (std::size_t i = 0; i < qualityNames.size(); ++i) {
+        const std::string& q = qualityNames[i];
+        const double x = 20 + 170.0 * static_cast<double>(i);
+        Node t(q);
+        t.add(rectAt(vec2(0, 0), vec2(150, 60), vec2(x, 0)))
+            .add(image(ButtonBlue))
+            .add(button({binding(qPath + q, "Toggle", "Flip")}))
+            .add(component("Toggle", {{"checkmark", refTo(qPath + q + "/Check")},
+                                      {"group", refTo("Canvas/Settings/Card/Quality", "ToggleGroup")},
+                                      {"onTurnOn", Value(Value::Array{binding(
+                                                       gsm, "GameSettingsManager", "SetQuality", static_cast<int>(i))})}}));
+        t.child(std::move(Node("Check").off().add(rectAt(vec2(0.5, 0), vec2(150, 8), vec2(0, 0))).add(image(Gold))));
+        t.child(label("Label", q, 26));
+        quality.child(std::move(t));
+    }
+    card.child(std::move(quality));
+
+    card.child(buttonNode("OK", rectAt(vec2(0.5, 0), vec2(220, 70), vec2(-130, 30)), "OK",
+                          {menuBinding("SettignsPanelFalse"), showPanel("Main")}, Green));
+    card.child(buttonNode("Cancel", rectAt(vec2(0.5, 0), vec2(220, 70), vec2(130, 30)), "Cancel",
+                          {binding(gsm, "GameSettingsManager", "CancelSettings"),
+                           binding(gsm, "GameSettingsManager", "CancelControls"), menuBinding("SettignsPanelFalse"),
+                           showPanel("Main")},
+                          Grey));
+    p.child(std::move(card));
+    return p;
+}
+
+Node gunStorePanel(const std::vector<Gun>& guns) {
+    const std::string store = "Canvas/GunStore";
+    Node p("GunStore");
+    p.off().add(stretch());
+    p.child(shade());
+    p.child(labelAt("Title", rectAt(vec2(0.5, 1), vec2(700, 70), vec2(0, -20)), "Gun Store", 48));
+    p.child(coinBar("", ""));
+
+    // The stand: the turning model shows through this window onto the showroom.
+    Node stand("Stand");
+    stand.add(rectAt(vec2(0, 0.5), vec2(560, 400), vec2(60, 20))).add(image("#00000050"));
+    stand.child(labelAt("Name", rectAt(vec2(0.5, 1), vec2(520, 60), vec2(0, -10)), guns[0].name, 38));
+    stand.child(labelAt("Lock", rectAt(vec2(0.5, 0), vec2(260, 50), vec2(0, 20)), "LOCKED", 30, Gold).off());
+    stand.child(buttonNode("Previous", rectAt(vec2(0, 0.5), vec2(60, 90), vec2(10, 0)), "<",
+                           {binding(MenuObj, "GunSelection", "PreviousGun")}, Grey, 40));
+    stand.child(buttonNode("Next", rectAt(vec2(1, 0.5), vec2(60, 90), vec2(-10, 0)), ">",
+                           {binding(MenuObj, "GunSelection", "NextGun")}, Grey, 40));
+    p.child(std::move(stand));
+
+    Node card("Card");
+    card.add(rectAt(vec2(1, 0.5), vec2(520, 400), vec2(-60, 20))).add(image(Panel));
+    Node specs("Specifications");
+    specs.add(rectAt(vec2(0.5, 1), vec2(480, 200), vec2(0, -20)));
+    for (const Gun& g : guns) {
+        Node spec(g.name);
+        spec.off().add(stretch());
+        for (std::size_t i = 0; i < g.stats.size(); ++i)
+            spec.child(labelAt("Line" + std::to_string(i + 1),
+                               rectAt(vec2(0, 1), vec2(480, 40), vec2(0, -44.0 * static_cast<double>(i))), g.stats[i],
+                               28, White, "Left"));
+        specs.child(std::move(spec));
+    }
+    card.child(std::move(specs));
+    card.child(labelAt("PriceCaption", rectAt(vec2(0, 0), vec2(200, 50), vec2(20, 110)), "Price", 30, Pale, "Left"));
+    card.child(labelAt("Price", rectAt(vec2(0, 0), vec2(200, 50), vec2(160, 110)), "0", 30, Gold, "Left"));
+    card.child(buttonNode("Buy", rectAt(vec2(0.5, 0), vec2(300, 70), vec2(0, 24)), "Buy",
+                          {binding(MenuObj, "GunSelection", "ShowDialogs")}, Gold)
+                   .off());
+    card.child(buttonNode("Select", rectAt(vec2(0.5, 0), vec2(300, 70), vec2(0, 24)), "Select and Play",
+                          {binding(MenuObj, "GunSelection", "Play")}, Green));
+    p.child(std::move(card));
+
+    // One thumbnail a gun, its highlight on the one shown.
+    Node list("List");
+    list.add(rectAt(vec2(0.5, 0), vec2(1160, 90), vec2(0, 24), vec2(0.5, 0)))
+        .add(component("PagedGrid", {{"columns", 6}, {"rows", 1}, {"cellSize", vec2(180, 80)}, {"spacing", vec2(16, 0)}}));
+    for (std::size_t i = 0; i < guns.size(); ++i) {
+        Node thumb(guns[i].name);
+        thumb.add(rectAt(vec2(0, 1), vec2(180, 80), vec2(0, 0)))
+            .add(image(ButtonBlue))
+            .add(button({binding(MenuObj, "GunSelection", "SelectGun", static_cast<int>(i))}));
+        thumb.child(std::move(Node("Glow").off().add(stretch(-4)).add(image("#D4A01760"))));
+        thumb.child(label("Label", guns[i].name, 22));
+        list.child(std::move(thumb));
+    }
+    p.child(std::move(list));
+    p.child(buttonNode("Back", rectAt(vec2(0, 1), vec2(160, 60), vec2(20, -20)), "Back", {showPanel("Main")}, Grey));
+
+    return p;
+}
+
+// The gun store's not-enough-coins notice: a panel of its own beside the store, which the
+// store's panel switching swaps in for the store.
+Node notEnoughCoinsPanel() {
+    Node broke("NotEnoughCoins");
+    broke.off().add(stretch());
+    broke.child(shade());
+    Node box("Box");
+    box.add(centred(560, 240, 0, 0)).add(image(Panel));
+    box.child(labelAt("Message", rectAt(vec2(0.5, 1), vec2(520, 120), vec2(0, -20)), "Not enough coins", 38));
+    box.child(buttonNode("OK", rectAt(vec2(0.5, 0), vec2(200, 64), vec2(0, 24)), "OK",
+                         {binding(MenuObj, "GunSelection", "No"), showPanel("GunStore")}, ButtonBlue));
+    broke.child(std::move(box));
+    return broke;
+}
+
+Node privacyPanel() {
+    Node p("Privacy");
+    p.off().add(stretch());
+    p.child(shade());
+    Node box("Box");
+    box.add(centred(760, 380, 0, 0)).add(image(Panel));
+    box.child(labelAt("Title", rectAt(vec2(0.5, 1), vec2(700, 60), vec2(0, -20)), "Privacy Policy", 40));
+    box.child(labelAt("Body", rectAt(vec2(0.5, 1), vec2(680, 150), vec2(0, -90)),
+                      "Townguard keeps your coins, progress and settings on this computer only. The policy says "
+                      "what the advertising partners may collect.",
+                      24, Pale, "TopLeft"));
+    box.child(buttonNode("Read", rectAt(vec2(0.5, 0), vec2(280, 64), vec2(-160, 24)), "Read the policy",
+                         {menuBinding("PrivacyPolicy", PrivacyUrl)}, ButtonBlue, 24));
+    box.child(buttonNode("Close", rectAt(vec2(0.5, 0), vec2(280, 64), vec2(160, 24)), "Close",
+                         {menuBinding("PrivacyPolicyHidePanel"), showPanel("Main")}, Grey, 24));
+    p.child(std::move(box));
+    return p;
+}
+
+// A yes-or-no pop-up whose answers run the given bindings.
+Node confirmDialog(const std::string& name, const std::string& question, Value::Array yes, Value::Array no) {
+    const std::string self = "Canvas/" + name;
+    Node d(name);
+    d.off().add(stretch());
+    d.add(component("ConfirmDialog", {{"message", refTo(self + "/Box/Message", "Text")},
+                                      {"onYes", Value(std::move(yes))},
+                                      {"onNo", Value(std::move(no))}}));
+    d.child(shade());
+    Node box("Box");
+    box.add(centred(560, 240, 0, 0)).add(image(Panel));
+    box.child(labelAt("Message", rectAt(vec2(0.5, 1), vec2(520, 110), vec2(0, -20)), question, 36));
+    box.child(buttonNode("Yes", rectAt(vec2(0.5, 0), vec2(200, 64), vec2(-120, 24)), "Yes",
+                         {binding(self, "ConfirmDialog", "Yes")}, Red));
+    box.child(buttonNode("No", rectAt(vec2(0.5, 0), vec2(200, 64), vec2(120, 24)), "No",
+                         {binding(self, "ConfirmDialog", "No")}, ButtonBlue));
+    d.child(std::move(box));
+    return d;
+}
+
+Node loadingPanel(const std::string& name, const std::string& words) {
+    Node p(name);
+    p.off().add(stretch());
+    p.child(std::move(Node("Shade").add(stretch()).add(image("#000000E0", true))));
+    p.child(labelAt("Label", centred(900, 80, 0, 0), words, 40));
+    return p;
+}
+
+// The showroom: one model a store item on a lit stand, turning.
+Node showroom(const std::string& group, const std::vector<std::pair<std::string, std::string>>& models) {
+    Node room("Showroom");
+    room.at(vec3(0, 0, 0));
+    Node items(group);
+    for (const auto& [name, model] : models) {
+        Node item(name);
+        item.off().at(vec3(0, 1, 0));
+        item.add(component("ObjectRotation", {{"speed", 30}, {"y", true}}));
+        (void)model;
+        items.child(std::move(item));
+    }
+    room.child(std::move(items));
+    return room;
+}
+
+Value mainMenu(const std::vector<Gun>& guns, const std::vector<std::string>& qualityNames) {
+    Node menu(MenuObj);
+    menu.add(component("MainMenuScript",
+                       {{"rateusbutton", refTo("Canvas/Main/RateUsSlot/RateUs")},
+                        {"moreapp", refTo("Canvas/Main/MoreAppsSlot/MoreApps")},
+                        {"privacypolicybutton", refTo("Canvas/Main/PrivacySlot/Privacy")},
+                        {"playbutton", refTo("Canvas/Main/PlaySlot/Play")},
+                        {"quitbutton", refTo("Canvas/Main/QuitSlot/Quit")},
+                        {"UIMenu", Value(Value::Array{refTo("Canvas/Main"), refTo("Canvas/Settings"),
+                                                      refTo("Canvas/GunStore"), refTo("Canvas/Privacy"),
+                                                      refTo("Canvas/Loading")})},
+                        {"EarningText", refTo("Canvas/Main/Coins/Balance", "Text")}}));
+    auto slideRefs = [](std::initializer_list<const char*> names) {
+        Value::Array a;
+        for (const char* n : names) a.push_back(refTo(std::string("Canvas/Main/") + n, "UiRect"));
+        return Value(std::move(a));
+    };
+    menu.add(component("MainMenuAnimationHolder",
+                       {{"objects_Right", slideRefs({"PlaySlot/Play", "GunsSlot/Guns", "ModesSlot/Modes", "QuitSlot/Quit"})},
+                        {"objects_Left", slideRefs({"SettingsSlot/Settings", "RateUsSlot/RateUs",
+                                                    "MoreAppsSlot/MoreApps", "PrivacySlot/Privacy"})},
+                        {"headerObjects", slideRefs({"Header/Title"})}}));
+    Value::Array gunModels, specs, glows, prices, names;
+    for (const Gun& g : guns) {
+        gunModels.push_back(refTo("Showroom/GunModels/" + g.name));
+        specs.push_back(refTo("Canvas/GunStore/Card/Specifications/" + g.name));
+        glows.push_back(refTo("Canvas/GunStore/List/" + g.name + "/Glow"));
+        prices.push_back(g.price);
+        names.push_back(g.name);
+    }
+    menu.add(component("GunSelection", {{"totalEarningTxt", refTo("Canvas/GunStore/Coins/Balance", "Text")},
+                                        {"GunPrice", refTo("Canvas/GunStore/Card/Price", "Text")},
+                                        {"insuficientCash", refTo("Canvas/NotEnoughCoins")},
+                                        {"loadingpanel", refTo("Canvas/Loading")},
+                                        {"weaponselection", refTo("Canvas/GunStore")},
+                                        {"MainMenu", refTo("Canvas/Main")},
+                                        {"playButton", refTo("Canvas/GunStore/Card/Select")},
+                                        {"Lock", refTo("Canvas/GunStore/Stand/Lock")},
+                                        {"BuyButton", refTo("Canvas/GunStore/Card/Buy")},
+                                        {"GunsList", Value(std::move(gunModels))},
+                                        {"GunsPrice", Value(std::move(prices))},
+                                        {"Specifications", Value(std::move(specs))},
+                                        {"Glow", Value(std::move(glows))},
+                                        {"GunName", refTo("Canvas/GunStore/Stand/Name", "Text")},
+                                        {"GunsName", Value(std::move(names))}}));
+    menu.add(component("SceneLoader"));
+
+    Node c = canvas(true, "Canvas/Main/PlaySlot/Play",
+                    {refTo("Canvas/NotEnoughCoins/Box/OK", "Button"),
+                     refTo("Canvas/Settings/Card/Cancel", "Button"), refTo("Canvas/GunStore/Back", "Button"),
+                     refTo("Canvas/Privacy/Box/Close", "Button"), refTo("Canvas/Main/QuitSlot/Quit", "Button")});
+    c.child(mainPanel());
+    c.child(settingsPanel(qualityNames));
+    c.child(gunStorePanel(guns));
+    c.child(notEnoughCoinsPanel());
+    c.child(privacyPanel());
+    c.child(loadingPanel("Loading", "Heading into town..."));
+    c.child(confirmDialog("ExitDialog", "Quit Townguard?", {menuBinding("YesQuit")}, {menuBinding("NoQuit")}));
+    c.child(focusFrame());
+
+    std::vector<std::pair<std::string, std::string>> models;
+    for (const Gun& g : guns) models.emplace_back(g.name, g.model);
+    return scene("The main menu: play, the gun store, settings, links and quitting. Written by townguard-frontgen.",
+                 {std::move(menu), adsFacade(), showroom("GunModels", models), std::move(c)});
+}
+
+// ---- LevelSelection --------------------------------------------------------------------------
+
+constexpr int LevelsPerMission = 15;
+
+Value levelSelection() {
+    const std::string screen = "Screen";
+    Value::Array missionButtons, missionHovers, levelPanels;
+    Value::Array levelButtons[2], levelHovers[2];
+    Node c = canvas(true, "Canvas/Play", {refTo("Canvas/Back", "Button")});
+    c.child(labelAt("Title", rectAt(vec2(0.5, 1), vec2(700, 70), vec2(0, -20)), "Select Mission", 48));
+    c.child(coinBar(screen, "LevelSelection"));
+    const char* captions[2] = {"Mission 1: Criminals", "Mission 2: Terrorists"};
+    for (int m = 0; m < 2; ++m) {
+        const std::string name = "Mission" + std::to_string(m + 1);
+        Node b = buttonNode(name, centred(460, 80, m == 0 ? -250 : 250, 210), captions[m],
+                            {binding(screen, "LevelSelection", "SelectMission", m)});
+        b.child(std::move(Node("Hover").off().add(rectAt(vec2(0.5, 0), vec2(460, 8), vec2(0, -14))).add(image(Gold))));
+        c.child(std::move(b));
+        missionButtons.push_back(refTo("Canvas/" + name, "Button"));
+        missionHovers.push_back(refTo("Canvas/" + name + "/Hover"));
+
+        const std::string panel = name + "Levels";
+        Node levels(panel);
+        levels.off().add(centred(1000, 340, 0, -20)).add(image("#00000040"));
+        Node grid("Grid");
+        grid.add(rectAt(vec2(0.5, 0.5), vec2(5 * 180 + 4 * 20, 3 * 96 + 2 * 16), vec2(0, 0)))
+            .add(component("PagedGrid",
+                           {{"columns", 5}, {"rows", 3}, {"cellSize", vec2(180, 96)}, {"spacing", vec2(20, 16)}}));
+        for (int l = 0; l < LevelsPerMission; ++l) {
+            const std::string level = "Level" + std::to_string(l + 1);
+            const std::string path = "Canvas/" + panel + "/Grid/" + level;
+            Node lb(level);
+            lb.add(rectAt(vec2(0, 1), vec2(180, 96), vec2(0, 0)))
+                .add(image(ButtonBlue))
+                .add(button({binding(screen, "LevelSelection", "LoadLevel", l)}, false));
+            lb.child(std::move(Node("Hover").off().add(stretch(-5)).add(image("#D4A01770"))));
+            lb.child(label("Label", std::to_string(l + 1), 40));
+            grid.child(std::move(lb));
+            levelButtons[m].push_back(refTo(path, "Button"));
+            levelHovers[m].push_back(refTo(path + "/Hover"));
+        }
+        levels.child(std::move(grid));
+        c.child(std::move(levels));
+        levelPanels.push_back(refTo("Canvas/" + panel));
+    }
+    c.child(buttonNode("Play", rectAt(vec2(0.5, 0), vec2(300, 80), vec2(0, 30)), "Play",
+                       {binding(screen, "LevelSelection", "Play", refTo(screen))}, Green, 34));
+    c.child(buttonNode("Back", rectAt(vec2(0, 1), vec2(160, 60), vec2(20, -20)), "Back",
+                       {binding(screen, "LevelSelection", "BackButton")}, Grey));
+    c.child(loadingPanel("Loading", "Back to the main menu..."));
+    c.child(focusFrame());
+
+    Node s(screen);
+    s.add(component("LevelSelection", {{"loading", refTo("Canvas/Loading")},
+                                        {"Mission1levelsHolder", Value(levelButtons[0])},
+                                        {"Mission2levelsHolder", Value(levelButtons[1])},
+                                        {"Mission1levelsHover", Value(levelHovers[0])},
+                                        {"Mission2levelsHover", Value(levelHovers[1])},
+                                        {"MissionHolder", Value(missionButtons)},
+                                        {"MissionHover", Value(missionHovers)},
+                                        {"LevelObjHolder", Value(levelPanels)},
+                                        {"Mission1", "Mission1"},
+                                        {"Mission2", "Mission2"},
+                                        {"EarningText", refTo("Canvas/Coins/Balance", "Text")}}));
+    s.add(component("SceneLoader"));
+    return scene("Mission and level selection: both missions and their fifteen levels. Written by townguard-frontgen.",
+                 {std::move(s), adsFacade(), std::move(c)});
+}
+
+// ---- ModeSelection ---------------------------------------------------------------------------
+
+Value modeSelection() {
+    const std::string modes = "Modes";
+    // The back key belongs to the screen itself: it opens and closes the exit dialog.
+    Node c = canvas(true, "Canvas/Training", {});
+    c.child(labelAt("Title", rectAt(vec2(0.5, 1), vec2(800, 70), vec2(0, -30)), "Choose a Mode", 48));
+    Node training = buttonNode("Training", centred(420, 160, -240, 40), "Training",
+                               {binding(modes, "ModeSelection", "TrainingMode")}, ButtonBlue, 40);
+    training.child(labelAt("Hint", rectAt(vec2(0.5, 0), vec2(400, 40), vec2(0, 10)), "Pick a vehicle, then a level",
+                           20, Pale));
+    c.child(std::move(training));
+    Node carrier = buttonNode("Carrier", centred(420, 160, 240, 40), "Carrier",
+                              {binding(modes, "ModeSelection", "CarrierMode")}, Green, 40);
+    carrier.child(labelAt("Hint", rectAt(vec2(0.5, 0), vec2(400, 40), vec2(0, 10)), "Straight to the missions", 20,
+                          Pale));
+    c.child(std::move(carrier));
+    c.child(buttonNode("MoreApps", rectAt(vec2(0.5, 0), vec2(240, 56), vec2(-270, 40)), "More Games",
+                       {binding(modes, "ModeSelection", "MoreApps", MoreAppsUrl)}, Grey, 22));
+    c.child(buttonNode("RateUs", rectAt(vec2(0.5, 0), vec2(240, 56), vec2(0, 40)), "Rate Us",
+                       {binding(modes, "ModeSelection", "Rateus", "market://details?id=com.townguard.game")}, Grey,
+                       22));
+    c.child(buttonNode("Privacy", rectAt(vec2(0.5, 0), vec2(240, 56), vec2(270, 40)), "Privacy Policy",
+                       {binding(modes, "ModeSelection", "PrivacyPolicy", PrivacyUrl)}, Grey, 22));
+    c.child(buttonNode("Back", rectAt(vec2(0, 1), vec2(160, 60), vec2(20, -20)), "Back",
+                       {binding(modes, "SceneLoader", "LoadScene", "MainMenu")}, Grey));
+    Node exit("ExitDialog");
+    exit.off().add(stretch());
+    exit.child(shade());
+    Node box("Box");
+    box.add(centred(560, 240, 0, 0)).add(image(Panel));
+    box.child(labelAt("Message", rectAt(vec2(0.5, 1), vec2(520, 110), vec2(0, -20)), "Quit Townguard?", 36));
+    box.child(buttonNode("Yes", rectAt(vec2(0.5, 0), vec2(200, 64), vec2(-120, 24)), "Yes",
+                         {binding(modes, "ModeSelection", "YesExit")}, Red));
+    box.child(buttonNode("No", rectAt(vec2(0.5, 0), vec2(200, 64), vec2(120, 24)), "No",
+                         {binding(modes, "ModeSelection", "NoExit")}, ButtonBlue));
+    exit.child(std::move(box));
+    c.child(std::move(exit));
+    c.child(loadingPanel("Loading", "Loading..."));
+    c.child(focusFrame());
+    Node m(modes);
+    m.add(component("ModeSelection", {{"loading", refTo("Canvas/Loading")}, {"exitDlg", refTo("Canvas/ExitDialog")}}));
+    m.add(component("SceneLoader"));
+    return scene("Mode selection: training goes through the vehicle store, carrier straight to the levels. Written by "
+                 "townguard-frontgen.",
+                 {std::move(m), adsFacade(), std::move(c)});
+}
+
+// ---- VehicleSelection ------------------------------------------------------------------------
+
+Value vehicleSelection(const std::vector<Vehicle>& vehicles) {
+    const std::string store = "Store";
+    Node c = canvas(true, "Canvas/Card/Play", {refTo("Canvas/Back", "Button")});
+    c.child(labelAt("Title", rectAt(vec2(0.5, 1), vec2(800, 70), vec2(0, -20)), "Choose Your Vehicle", 48));
+    c.child(coinBar("", ""));
+    Node stand("Stand");
+    stand.add(rectAt(vec2(0, 0.5), vec2(600, 420), vec2(50, 0))).add(image("#00000050"));
+    stand.child(labelAt("Lock", rectAt(vec2(0.5, 0), vec2(260, 50), vec2(0, 20)), "LOCKED", 30, Gold).off());
+    stand.child(buttonNode("Previous", rectAt(vec2(0, 0.5), vec2(60, 90), vec2(10, 0)), "<",
+                           {binding(store, "VehicleSelection", "PreviousVehicle")}, Grey, 40));
+    stand.child(buttonNode("Next", rectAt(vec2(1, 0.5), vec2(60, 90), vec2(-10, 0)), ">",
+                           {binding(store, "VehicleSelection", "NextVehicle")}, Grey, 40));
+    c.child(std::move(stand));
+    Node card("Card");
+    card.add(rectAt(vec2(1, 0.5), vec2(520, 420), vec2(-50, 0))).add(image(Panel));
+    card.child(labelAt("Name", rectAt(vec2(0.5, 1), vec2(480, 60), vec2(0, -20)), vehicles[0].name, 38));
+    card.child(labelAt("Stats", rectAt(vec2(0.5, 1), vec2(480, 170), vec2(0, -90)), "", 26, Pale, "TopLeft"));
+    card.child(labelAt("PriceCaption", rectAt(vec2(0, 0), vec2(200, 50), vec2(20, 120)), "Price", 30, Pale, "Left"));
+    card.child(labelAt("Price", rectAt(vec2(0, 0), vec2(240, 50), vec2(160, 120)), "", 30, Gold, "Left"));
+    card.child(buttonNode("Play", rectAt(vec2(0.5, 0), vec2(320, 70), vec2(0, 30)), "Play",
+                          {binding(store, "VehicleSelection", "Play")}, Green));
+    c.child(std::move(card));
+    c.child(buttonNode("Back", rectAt(vec2(0, 1), vec2(160, 60), vec2(20, -20)), "Back",
+                       {binding(store, "SceneLoader", "LoadScene", "Selection")}, Grey));
+    Node broke("NotEnoughCoins");
+    broke.off().add(stretch());
+    Node box("Box");  // the first child: the part that is shaken
+    box.add(centred(560, 200, 0, 0)).add(image(Panel));
+    box.child(labelAt("Message", stretch(), "Not enough coins", 40));
+    broke.child(std::move(box));
+    c.child(std::move(broke));
+    c.child(focusFrame());
+
+    Value::Array list, prices, infos;
+    std::vector<std::pair<std::string, std::string>> models;
+    for (const Vehicle& v : vehicles) {
+        list.push_back(refTo("Showroom/VehicleModels/" + v.name));
+        prices.push_back(v.price);
+        infos.push_back(v.info);
+        models.emplace_back(v.name, v.model);
+    }
+    Node s(store);
+    s.add(component("VehicleSelection", {{"totalEarningTxt", refTo("Canvas/Coins/Balance", "Text")},
+                                          {"vehiclePrice", refTo("Canvas/Card/Price", "Text")},
+                                          {"playButton", refTo("Canvas/Card/Play")},
+                                          {"insuficientCash", refTo("Canvas/NotEnoughCoins")},
+                                          {"leftButton", refTo("Canvas/Stand/Previous", "Button")},
+                                          {"rightButton", refTo("Canvas/Stand/Next", "Button")},
+                                          {"vehicleList", Value(std::move(list))},
+                                          {"vehiclesPrice", Value(std::move(prices))},
+                                          {"vehicles", Value(std::move(infos))},
+                                          {"vehicleName", refTo("Canvas/Card/Name", "Text")},
+                                          {"vehicleStats", refTo("Canvas/Card/Stats", "Text")},
+                                          {"lockBadge", refTo("Canvas/Stand/Lock")}}));
+    s.add(component("SceneLoader"));
+    Node room = showroom("VehicleModels", models);
+    room.children[0].children[0].active = true;  // the first vehicle shows until the player browses
+    return scene("The vehicle store. Written by townguard-frontgen.", {std::move(s), adsFacade(), std::move(room), std::move(c)});
+}
+
+// ---- AltMainMenu -----------------------------------------------------------------------------
+
+Value altMainMenu() {
+    const std::string menu = "Menu";
+    Node c = canvas(true, "Canvas/Play", {});
+    c.child(labelAt("GameName", rectAt(vec2(0.5, 1), vec2(900, 110), vec2(0, -40)), "TOWNGUARD", 84));
+    c.child(labelAt("Emblem", centred(600, 50, 0, 150), "Classic menu", 28, Pale));
+    const char* names[] = {"Play", "Continue", "Feedback", "Exit"};
+    const char* ops[] = {"Play", "Continue", "FeedBack", "Exit"};
+    for (int i = 0; i < 4; ++i)
+        c.child(buttonNode(names[i], centred(360, 76, 0, 60 - 96.0 * i), names[i],
+                           {binding(menu, "MainMenu", ops[i])}, i == 3 ? Red : i == 0 ? Green : ButtonBlue));
+    Node exit("DialogExit");
+    exit.off().add(stretch());
+    exit.child(shade());
+    Node box("Box");
+    box.add(centred(560, 240, 0, 0)).add(image(Panel));
+    box.child(labelAt("Message", rectAt(vec2(0.5, 1), vec2(520, 110), vec2(0, -20)), "Quit Townguard?", 36));
+    box.child(buttonNode("Yes", rectAt(vec2(0.5, 0), vec2(200, 64), vec2(-120, 24)), "Yes",
+                         {binding(menu, "MainMenu", "ButtonYes")}, Red));
+    box.child(buttonNode("No", rectAt(vec2(0.5, 0), vec2(200, 64), vec2(120, 24)), "No",
+                         {binding(menu, "MainMenu", "ButtonNo")}, ButtonBlue));
+    exit.child(std::move(box));
+    c.child(std::move(exit));
+    c.child(focusFrame());
+    Node m(menu);
+    m.add(component("MainMenu", {{"dialogexit", refTo("Canvas/DialogExit")},
+                                 {"play", refTo("Canvas/Play")},
+                                 {"ContinueBtn", refTo("Canvas/Continue")},
+                                 {"feedback", refTo("Canvas/Feedback")},
+                                 {"exitbt", refTo("Canvas/Exit")},
+                                 {"playerobj1", refTo("Canvas/Emblem")},
+                                 {"buttonSound", "CoinTick"},
+                                 {"gamename", refTo("Canvas/GameName", "Text")}}));
+    m.add(component("AudioSource", {{"playOnAwake", false}}));
+    return scene("The classic main menu: play and continue go on to the next scene of the build (mode selection). "
+                 "Written by townguard-frontgen.",
+                 {std::move(m), adsFacade(), std::move(c)});
+}
+
+std::vector<std::string> qualityNames(const std::string& path) {
+    std::vector<std::string> names;
+    const Value doc = readJson(path);
+    const Value& levels = need(doc, "levels", path);
+    if (!levels.isArray()) throw Failure{path + ": \"levels\" must be a list"};
+    for (const Value& l : levels.asArray()) names.push_back(str(l, "name", path));
+    if (names.empty()) throw Failure{path + ": no quality levels"};
+    return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto opt = tools::readGeneratorOptions(argc, argv, "townguard-frontgen");
+    if (!opt) return 2;
+    const std::string& content = opt->content;
+    try {
+        const std::string gunsPath = content + "/guns.json";
+        const std::string vehiclesPath = content + "/vehicles.json";
+        const std::string qualityPath = content + "/quality.json";
+        const std::vector<Gun> guns = readGuns(gunsPath);
+        const std::vector<Vehicle> vehicles = readVehicles(vehiclesPath);
+        const std::vector<std::string> quality = qualityNames(qualityPath);
+        struct Out {
+            const char* file;
+            Value doc;
+            std::string source;
+        };
+        const std::string self = "tools/frontgen.cpp";
+        std::vector<Out> outs;
+        outs.push_back({"Splash", splash(), self});
+        outs.push_back({"MainMenu", mainMenu(guns, quality), gunsPath + " and " + qualityPath});
+        outs.push_back({"LevelSelection", levelSelection(), self});
+        outs.push_back({"ModeSelection", modeSelection(), self});
+        outs.push_back({"VehicleSelection", vehicleSelection(vehicles), vehiclesPath});
+        outs.push_back({"AltMainMenu", altMainMenu(), self});
+        int differing = 0;
+        for (const Out& o : outs) {
+            const std::string path = content + "/scenes/" + o.file + ".json";
+            if (!tools::writeOrCheck(path, o.doc.toJsonPretty(1), opt->check, o.source, "townguard-frontgen"))
+                ++differing;
+        }
+        return differing ? 1 : 0;
+    } catch (const Failure& f) {
+        std::cerr << "townguard-frontgen: " << f.message << "\n";
+        return 1;
+    }
+}
