@@ -2,6 +2,7 @@
 #include "engine/app/Runner.h"
 
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <thread>
 
@@ -21,6 +22,8 @@
 #include "engine/core/Random.h"
 #include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsDebugDraw.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlUiRenderer.h"
@@ -60,6 +63,7 @@ public:
             glClearColor(UiBackdropColor.r, UiBackdropColor.g, UiBackdropColor.b, UiBackdropColor.a);
             glClear(GL_COLOR_BUFFER_BIT);
         }
+        physicsDebug_.draw(engine_, size);
         for (const std::string& file : snapshots_) {
             std::string error;
             if (window_.writePng(file, error))
@@ -77,6 +81,7 @@ private:
     Window& window_;
     Renderer world_;
     GlUiRenderer ui_;
+    PhysicsDebugDraw physicsDebug_;
     std::vector<std::string> snapshots_;
 };
 
@@ -172,6 +177,14 @@ int runGame(const RunOptions& opt) {
         return RunFailed;
     }
 
+    // The physics file is optional; a faulty one is reported and the defaults stand in.
+    PhysicsSettings physicsSettings;
+    if (std::filesystem::exists(contentDir + "/physics.json")) {
+        physicsSettings = PhysicsSettings::read(contentDir + "/physics.json", errors);
+        for (auto& e : errors) Log::error("physics: " + e);
+        errors.clear();
+    }
+
     std::string prefsPath = opt.prefsFile.empty() ? defaultPrefsPath() : opt.prefsFile;
     PrefOpenResult opened = PrefStore::open(prefsPath);
     if (!opened) {
@@ -196,6 +209,8 @@ int runGame(const RunOptions& opt) {
         Engine engine;
         ScenarioRunner* runner = scenario ? &engine.add<ScenarioRunner>(*scenario) : nullptr;
         InputSystem& input = engine.add<InputSystem>(std::move(bindings));
+        PhysicsSystem& physics = engine.add<PhysicsSystem>(physicsSettings);
+        physics.setInterpolation(window != nullptr);  // headless runs stay repeatable to the bit
         engine.add<TweenSystem>();
         engine.add<AnimationSystem>();
         // Sound in a window; a headless run stays silent and repeatable to the bit.

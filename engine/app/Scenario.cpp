@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Schema.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/UiSnapshot.h"
 #include "engine/ui/Button.h"
 
@@ -380,6 +381,7 @@ void ScenarioRunner::dump() {
         [&](GameObject& o) {
             std::string path = o.path();
             Log::info("dump object " + path);
+            if (std::string body = bodyDumpText(o); !body.empty()) Log::info("dump body " + path + " " + body);
             for (auto& c : o.components()) {
                 if (!c->alive() || !c->enabled()) continue;
                 std::string text = c->dumpText();

@@ -10,7 +10,8 @@
 //   at 3.1  mouse 12 -4                                the mouse moved by so many pixels (y down)
 //   at 3.1  mouse Left down 640 360                    a mouse button at a point (or where it is)
 //   at 3.2  touch 1 down 200 600                       a finger (a number) goes down, moves, comes up
-//   at 4.0  dump                                       time scale, active objects' paths, their texts
+//   at 4.0  dump                                       time scale, active objects' paths, their texts and
+//                                                      the positions of their bodies ("dump body PATH x y z")
 //   at 4.5  snapshot shots/pause.png                   the interface as a player sees it, as a PNG
 //   at 9.0  quit
 // Times are seconds of real run time, from 0 to a day. An action that cannot be carried out ends the run with exit

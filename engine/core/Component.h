@@ -19,7 +19,7 @@ class GameObject;
 class Transform;
 class Engine;
 struct ComponentType;
-struct Collision;
+struct Collision;  // engine/physics/PhysicsTypes.h
 
 // The one argument an operation bound by name may take.
 using OpArg = std::variant<std::monostate, int, float, std::string, Ref<GameObject>>;
@@ -40,6 +40,8 @@ public:
     virtual void onTriggerStay(GameObject& /*other*/) {}
     virtual void onTriggerExit(GameObject& /*other*/) {}
     virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    virtual void onCollisionStay(const Collision& /*collision*/) {}
+    virtual void onCollisionExit(const Collision& /*collision*/) {}
     // Text the `dump` scenario action records for this component; empty for none.
     virtual std::string dumpText() const { return {}; }
 
