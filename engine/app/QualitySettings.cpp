@@ -14,10 +14,10 @@ namespace {
 
 std::vector<QualityLevel> builtInLevels() {
     return {
-        {"Low", 0, 0.0f, 120.0f, 0.5f, 0.75f, 0},
-        {"Medium", 1024, 35.0f, 220.0f, 0.75f, 1.0f, 0},
-        {"High", 2048, 60.0f, 400.0f, 1.0f, 1.0f, 0},
-        {"Ultra", 4096, 100.0f, 800.0f, 1.5f, 1.0f, 4},
+        {"Low", 0, 0.0f, 120.0f, 0.5f, 0.75f, 0, 1},
+        {"Medium", 1024, 35.0f, 220.0f, 0.75f, 1.0f, 0, 2},
+        {"High", 2048, 60.0f, 400.0f, 1.0f, 1.0f, 0, 4},
+        {"Ultra", 4096, 100.0f, 800.0f, 1.5f, 1.0f, 4, 4},
     };
 }
 constexpr int BuiltInDefault = 2;
@@ -77,9 +77,10 @@ bool readLevel(const Value& v, const std::string& where, QualityLevel& out, std:
     number("lodBias", 0.05, 20, out.lodBias);
     number("resolutionScale", 0.25, 1, out.resolutionScale);
     number("antiAliasing", 0, 8, out.antiAliasing);
+    number("pixelLights", 0, 4, out.pixelLights);
     for (const auto& [key, value] : v.members()) {
         static const char* known[] = {"name", "shadowMapSize", "shadowDistance", "drawDistance",
-                                      "lodBias", "resolutionScale", "antiAliasing"};
+                                      "lodBias", "resolutionScale", "antiAliasing", "pixelLights"};
         if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; })) {
             errors.push_back(where + ": unknown key \"" + key + "\"");
             ok = false;

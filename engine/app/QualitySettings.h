@@ -2,7 +2,7 @@
 // change applies at once: everything that draws listens and adapts before the next frame.
 //   {"default": "High",
 //    "levels": [{"name": "Low", "shadowMapSize": 0, "shadowDistance": 0, "drawDistance": 120,
-//                "lodBias": 0.5, "resolutionScale": 0.75, "antiAliasing": 0}, ...]}
+//                "lodBias": 0.5, "resolutionScale": 0.75, "antiAliasing": 0, "pixelLights": 1}, ...]}
 // shadowMapSize 0 means no shadows; antiAliasing is a sample count (0, 2, 4 or 8); lodBias
 // stretches (above 1) or shrinks the distances at which models switch to simpler versions.
 // Until a list is read, the four built-in levels below are in force, "High" by default.
@@ -22,6 +22,7 @@ struct QualityLevel {
     float lodBias = 1.0f;
     float resolutionScale = 1.0f;  // of the window's drawing surface, 0.25..1
     int antiAliasing = 0;          // samples a pixel; 0: none
+    int pixelLights = 4;           // point and spot lights on one object, 0..4
 };
 
 class QualitySettings {

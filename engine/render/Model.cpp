@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <meshoptimizer.h>
 
 namespace tg {
 
@@ -92,6 +93,30 @@ void Model::finish() {
             }
         }
     }
+}
+
+void Model::makeDetailLevels() {
+    constexpr std::size_t MinTriangles = 60;  // below this a simpler version saves too little
+    const float shares[2] = {0.5f, 0.2f};
+    for (ModelMesh& mesh : meshes)
+        for (MeshPrimitive& p : mesh.primitives) {
+            if (p.indices.size() / 3 < MinTriangles) continue;
+            std::vector<std::uint32_t> previous = p.indices;
+            for (int level = 0; level < 2; ++level) {
+                const std::size_t target = static_cast<std::size_t>(static_cast<float>(p.indices.size()) * shares[level]) / 3 * 3;
+                std::vector<std::uint32_t> out(previous.size());
+                std::size_t n = meshopt_simplify(out.data(), previous.data(), previous.size(), &p.vertices[0].position.x,
+                                                 p.vertices.size(), sizeof(MeshVertex), target, 0.08f, 0, nullptr);
+                // Seams between texture islands hold the careful simplifier back; go rougher then.
+                if (n > target * 3 / 2)
+                    n = meshopt_simplifySloppy(out.data(), previous.data(), previous.size(), &p.vertices[0].position.x,
+                                               p.vertices.size(), sizeof(MeshVertex), target, 0.2f, nullptr);
+                if (n == 0 || n > previous.size() * 4 / 5) break;
+                out.resize(n);
+                p.lodIndices[level] = out;
+                previous = std::move(out);
+            }
+        }
 }
 
 // ---- built-in shapes ----

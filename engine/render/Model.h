@@ -48,6 +48,9 @@ struct MeshPrimitive {
     std::vector<SkinInfluence> skin;     // empty, or one a vertex
     std::vector<MorphTarget> targets;
     Bounds bounds;  // of the rest vertices
+    // Simpler versions of `indices` over the same vertices (about half and a fifth of the
+    // triangles), for distance; empty where simplifying would not gain enough.
+    std::vector<std::uint32_t> lodIndices[2];
 };
 
 struct ModelMesh {
@@ -112,6 +115,8 @@ public:
     void nodeMatrices(const Pose* pose, std::vector<glm::mat4>& out) const;
     // Fills in parents' children lists, the bounds and the morph slots once nodes and meshes are in.
     void finish();
+    // Makes the simpler index lists of every primitive large enough to gain from them.
+    void makeDetailLevels();
 };
 
 // The renderer's built-in shapes, as Unity-sized models: "cube" (1 m), "plane" (10 x 10 m, facing

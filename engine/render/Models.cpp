@@ -57,7 +57,9 @@ const ModelSet& Models::get(const std::string& name) {
         const std::string base = contentDir() + "/models/" + name;
         std::string error;
         ++c.filesRead;
-        set.model = loadModelFile(base + ".glb", name, error);
+        std::shared_ptr<Model> loaded = loadModelFile(base + ".glb", name, error);
+        if (loaded) loaded->makeDetailLevels();
+        set.model = loaded;
         if (!set.model) set.error = "render: mesh \"" + name + "\": " + error;
         for (std::size_t i = 0; i < set.lods.size() && set.model; ++i) {
             const std::string lodFile = base + "_lod" + std::to_string(i + 1) + ".glb";

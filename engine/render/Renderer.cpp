@@ -90,12 +90,9 @@ float sunShadow(float ndotl) {
     float bias = shadowTexel * (1.0 + 2.0 * (1.0 - ndotl));
     vec3 p = vec3(vShadow.xy, vShadow.z - bias);
     if (shadowMode == 1) return texture(shadowMap, p);
-    float s = 0.0;
-    s += texture(shadowMap, p + vec3(-0.75, -0.75, 0.0) * shadowTexel);
-    s += texture(shadowMap, p + vec3(0.75, -0.75, 0.0) * shadowTexel);
-    s += texture(shadowMap, p + vec3(-0.75, 0.75, 0.0) * shadowTexel);
-    s += texture(shadowMap, p + vec3(0.75, 0.75, 0.0) * shadowTexel);
-    return s * 0.25;
+    // Two filtered taps across the diagonal: a wider penumbra for half the cost of four.
+    return 0.5 * (texture(shadowMap, p + vec3(-0.9, -0.6, 0.0) * shadowTexel) +
+                  texture(shadowMap, p + vec3(0.9, 0.6, 0.0) * shadowTexel));
 }
 
 void main() {
@@ -313,9 +310,26 @@ Renderer::GpuPrimitive& Renderer::gpu(const MeshPrimitive& p) {
         glEnableVertexAttribArray(AttrModel + i);
         glVertexAttribDivisor(AttrModel + i, 1);
     }
+    // Every detail level's indices in one buffer, one after another; a level the primitive
+    // lacks uses the next finer one.
+    const std::vector<std::uint32_t>* levels[3] = {&p.indices, &p.lodIndices[0], &p.lodIndices[1]};
+    std::size_t total = 0;
+    for (const auto* l : levels) total += l->size();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.indices.size() * sizeof(std::uint32_t)), p.indices.data(), GL_STATIC_DRAW);
-    g.indexCount = static_cast<int>(p.indices.size());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(std::uint32_t)), nullptr, GL_STATIC_DRAW);
+    std::size_t at = 0;
+    for (int l = 0; l < 3; ++l) {
+        if (levels[l]->empty()) {
+            g.first[l] = g.first[l - 1];
+            g.count[l] = g.count[l - 1];
+            continue;
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(at * sizeof(std::uint32_t)),
+                        static_cast<GLsizeiptr>(levels[l]->size() * sizeof(std::uint32_t)), levels[l]->data());
+        g.first[l] = static_cast<int>(at);
+        g.count[l] = static_cast<int>(levels[l]->size());
+        at += levels[l]->size();
+    }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return g;
@@ -357,7 +371,7 @@ void Renderer::collect(const Engine& engine, const Camera& camera, float aspect)
     const float drawDistance = std::min(camera.farClip, q.drawDistance);
     // A model's share of the screen height at distance d is radius / (d * tan(fov / 2)).
     const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
-    const float lodScale = 1.0f / (tanHalf * std::max(q.lodBias, 0.05f));
+    const float lodScale = std::max(q.lodBias, 0.05f) / tanHalf;  // a higher bias keeps detail farther out
     (void)aspect;
     for (MeshRenderer* r : LiveList<MeshRenderer>::all()) {
         if (&r->engine() != &engine || !r->isActiveAndEnabled()) continue;
@@ -379,11 +393,13 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
     if (!inView) ++stats_.culled;
     if (!inView && !casts) return;
 
-    // Simpler versions for what is small on screen; animated models keep their one.
-    if (!r.posed()) {
-        const float share = radius / std::max(distance, 1e-3f) * lodScale;
-        if (share < 0.08f && set->lods[1]) model = set->lods[1].get();
-        else if (share < 0.25f && set->lods[0]) model = set->lods[0].get();
+    // Simpler versions for what is small on screen: the model's own simpler files where it has
+    // them (not for animated ones, whose pose fits their own nodes only), else simpler index lists.
+    const float share = radius / std::max(distance, 1e-3f) * lodScale;
+    int lod = share < 0.15f ? 2 : share < 0.4f ? 1 : 0;
+    if (!r.posed() && lod > 0 && set->lods[static_cast<std::size_t>(lod - 1)]) {
+        model = set->lods[static_cast<std::size_t>(lod - 1)].get();
+        lod = 0;
     }
 
     const Vec4 tint(r.color.r, r.color.g, r.color.b, r.color.a);
@@ -405,6 +421,8 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
                       center,
                       radius,
                       -1,
+                      lod,
+                      std::max(distance - radius, 0.0f),
                       r.receiveShadows,
                       inView,
                       casts};
@@ -511,10 +529,43 @@ void Renderer::collectLights(const Engine& engine, const Vec3& eye) {
 
 void Renderer::chooseLights(const Vec3& center, float radius) {
     chosenCount_ = 0;
-    for (std::size_t i = 0; i < lights_.size() && chosenCount_ < MaxLightsPerDraw; ++i) {
+    const int most = std::clamp(QualitySettings::current().pixelLights, 0, MaxLightsPerDraw);
+    for (std::size_t i = 0; i < lights_.size() && chosenCount_ < most; ++i) {
         const Vec4& pr = lights_[i].positionRange;
         if (glm::length(Vec3(pr) - center) <= pr.w + radius) chosen_[chosenCount_++] = static_cast<int>(i);
     }
+}
+
+// The shadow map and its framebuffer at `size` texels; false (logged once) when they cannot be made.
+bool Renderer::ensureShadowMap(int size) {
+    if (size == shadowSize_) return true;
+    shadowMap_.create();
+    glBindTexture(GL_TEXTURE_2D, shadowMap_.id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    shadowFbo_.create();
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.id(), 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        if (!reportedDrawError_) Log::error("render: the shadow map cannot be drawn into; shadows are off");
+        reportedDrawError_ = true;
+        shadowMap_.reset();
+        shadowFbo_.reset();
+        shadowSize_ = 0;
+        return false;
+    }
+    shadowSize_ = size;
+    return true;
 }
 
 // The sun's view: an orthographic box around the sphere that holds the nearest `shadowDistance`
@@ -524,42 +575,14 @@ bool Renderer::prepareShadows(const Camera& camera, float aspect) {
     const QualityLevel& q = QualitySettings::current();
     if (shadowMode_ == 0) return false;
     const int size = std::clamp(q.shadowMapSize, 256, 8192);
-    if (size != shadowSize_) {
-        shadowMap_.create();
-        glBindTexture(GL_TEXTURE_2D, shadowMap_.id());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        shadowFbo_.create();
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.id());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.id(), 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) {
-            if (!reportedDrawError_) Log::error("render: the shadow map cannot be drawn into; shadows are off");
-            reportedDrawError_ = true;
-            shadowMap_.reset();
-            shadowFbo_.reset();
-            shadowSize_ = 0;
-            shadowMode_ = 0;
-            return false;
-        }
-        shadowSize_ = size;
-    }
+    wantedShadowSize_ = size;
     const float reach = std::min(q.shadowDistance, camera.farClip);
     const float halfH = reach * std::tan(glm::radians(camera.fieldOfView) * 0.5f), halfW = halfH * aspect;
     shadowRadius_ = std::sqrt(reach * reach * 0.25f + halfH * halfH + halfW * halfW);
     Vec3 center = eye_ + camera.transform().forward() * (reach * 0.5f);
     // Snap in the light's own axes.
     const Quat lightRotation = lookRotation(-sunDirection_, std::abs(sunDirection_.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
-    const float texel = 2.0f * shadowRadius_ / static_cast<float>(shadowSize_);
+    const float texel = 2.0f * shadowRadius_ / static_cast<float>(size);
     Vec3 local = glm::inverse(lightRotation) * center;
     local = glm::floor(local / texel) * texel;
     center = lightRotation * local;
@@ -653,18 +676,34 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
     bool cullOn = true;
     glEnable(GL_CULL_FACE);
 
-    std::size_t k = 0;
-    while (k < order.size()) {
+    // Runs of one primitive, material and level, drawn nearest first (opaque before cut-outs), so
+    // that the depth test spares the shading of what nearer things hide.
+    runs_.clear();
+    for (std::size_t k = 0; k < order.size();) {
         const Item& first = items_[order[k]];
         std::size_t end = k + 1;
+        float nearest = first.distance;
         if (first.streamBase < 0)
             while (end < order.size()) {
                 const Item& next = items_[order[end]];
                 if (next.primitive != first.primitive || next.material != first.material || next.streamBase >= 0 ||
-                    next.receiveShadows != first.receiveShadows)
+                    next.lod != first.lod || next.receiveShadows != first.receiveShadows)
                     break;
+                nearest = std::min(nearest, next.distance);
                 ++end;
             }
+        runs_.push_back({static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end), nearest,
+                         first.material && first.material->alphaMode == AlphaMode::Mask});
+        k = end;
+    }
+    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+        if (a.mask != b.mask) return b.mask;
+        return a.distance < b.distance;
+    });
+
+    for (const Run& run : runs_) {
+        const std::size_t k = run.begin, end = run.end;
+        const Item& first = items_[order[k]];
         const auto count = static_cast<GLsizei>(end - k);
         const Material* m = first.material;
         const bool doubleSided = m && m->doubleSided;
@@ -709,30 +748,37 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
                 glUniform3fv(uLightColor, chosenCount_, glm::value_ptr(color[0]));
             }
         }
-        const int triangles = static_cast<int>(first.primitive->indices.size() / 3);
+        // Shadows are soft and small on screen: they take the next simpler level.
+        GpuPrimitive& g = gpu(*first.primitive);
+        const int level = std::min(first.lod + (shadowPass ? 1 : 0), 2);
+        const auto* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(g.first[level]) * sizeof(std::uint32_t));
+        const int triangles = g.count[level] / 3;
         if (first.streamBase < 0) {
-            GpuPrimitive& g = gpu(*first.primitive);
             glBindVertexArray(g.vao.id());
             bindInstanceAttributes(k);
-            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+            glDrawElementsInstanced(GL_TRIANGLES, g.count[level], GL_UNSIGNED_INT, offset, count);
         } else {
-            GpuPrimitive& g = gpu(*first.primitive);  // for its indices
             glBindVertexArray(streamVao_.id());
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
             for (GLuint i = 0; i < 4; ++i) glVertexAttrib4fv(AttrModel + i, glm::value_ptr(first.world[static_cast<int>(i)]));
             glVertexAttrib4fv(AttrColor, glm::value_ptr(first.tint));
-            glDrawElementsBaseVertex(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, first.streamBase);
+            glDrawElementsBaseVertex(GL_TRIANGLES, g.count[level], GL_UNSIGNED_INT, const_cast<void*>(offset), first.streamBase);
         }
         ++stats_.drawCalls;
         stats_.triangles += triangles * count;
         if (shadowPass) stats_.shadowCasters += count;
         else stats_.visible += count;
-        k = end;
     }
     glBindVertexArray(0);
 }
 
 bool Renderer::draw(const Engine& engine, Vec2 framebufferPixels) {
+    if (!prepare(engine, framebufferPixels)) return false;
+    submit();
+    return true;
+}
+
+bool Renderer::prepare(const Engine& engine, Vec2 framebufferPixels) {
     if (!ok_ || !(framebufferPixels.x >= 1.0f && framebufferPixels.y >= 1.0f)) return false;
     Camera* camera = Camera::main(engine);
     if (!camera) return false;
@@ -743,7 +789,6 @@ bool Renderer::draw(const Engine& engine, Vec2 framebufferPixels) {
     const int width = std::max(1, static_cast<int>(std::lround(fullW * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(fullH * scale)));
     const int samples = std::clamp(q.antiAliasing, 0, 8);
-    const bool direct = (width == fullW && height == fullH && samples == 0) || !ensureTargets(width, height, samples);
     const float aspect = static_cast<float>(fullW) / static_cast<float>(fullH);
 
     // The view.
@@ -762,15 +807,6 @@ bool Renderer::draw(const Engine& engine, Vec2 framebufferPixels) {
     collect(engine, *camera, aspect);
     stats_.shadows = shadows;
 
-    // The deformed vertices of this frame, in one upload.
-    if (!streamBytes_.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_.id());
-        if (streamBytes_.size() > streamCapacity_) streamCapacity_ = std::max(streamBytes_.size(), streamCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity_), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(streamBytes_.size()), streamBytes_.data());
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    }
-
     // Runs of one primitive and material, opaque before cut-outs (which cost more to draw).
     auto sortKey = [this](std::uint32_t a, std::uint32_t b) {
         const Item& x = items_[a];
@@ -780,6 +816,7 @@ bool Renderer::draw(const Engine& engine, Vec2 framebufferPixels) {
         if (mx != my) return my;
         if (x.primitive != y.primitive) return x.primitive < y.primitive;
         if (x.material != y.material) return x.material < y.material;
+        if (x.lod != y.lod) return x.lod < y.lod;
         return x.receiveShadows < y.receiveShadows;
     };
     visibleOrder_.clear();
@@ -790,6 +827,26 @@ bool Renderer::draw(const Engine& engine, Vec2 framebufferPixels) {
     }
     std::sort(visibleOrder_.begin(), visibleOrder_.end(), sortKey);
     std::sort(casterOrder_.begin(), casterOrder_.end(), sortKey);
+    frame_ = {camera, fullW, fullH, width, height, samples, shadows};
+    return true;
+}
+
+void Renderer::submit() {
+    const Camera* camera = frame_.camera;
+    const int fullW = frame_.fullW, fullH = frame_.fullH, width = frame_.width, height = frame_.height, samples = frame_.samples;
+    bool shadows = frame_.shadows && ensureShadowMap(wantedShadowSize_);
+    if (!shadows) shadowMode_ = 0;
+    stats_.shadows = shadows;
+    const bool direct = (width == fullW && height == fullH && samples == 0) || !ensureTargets(width, height, samples);
+
+    // The deformed vertices of this frame, in one upload.
+    if (!streamBytes_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_.id());
+        if (streamBytes_.size() > streamCapacity_) streamCapacity_ = std::max(streamBytes_.size(), streamCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(streamBytes_.size()), streamBytes_.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
 
     glFrontFace(GL_CW);  // the mirror of viewFrom turns outward faces clockwise on screen
     glDisable(GL_BLEND);
@@ -815,9 +872,6 @@ bool Renderer::draw(const Engine& engine, Vec2 framebufferPixels) {
     const Color bg = camera->backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    if (camera->clearFlags == CameraClearFlags::Skybox) drawSky(glm::inverse(viewProj_), eye_);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
@@ -837,6 +891,15 @@ bool Renderer::draw(const Engine& engine, Vec2 framebufferPixels) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_.id() : 0);
     drawPass(false, visibleOrder_);
+    // The sky last, at the far plane, where nothing was drawn: no pixel is shaded twice for it.
+    if (camera->clearFlags == CameraClearFlags::Skybox) {
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        drawSky(glm::inverse(viewProj_), eye_);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+    }
 
     if (!direct) {
         GLuint from = sceneFbo_.id();
@@ -868,7 +931,6 @@ bool Renderer::draw(const Engine& engine, Vec2 framebufferPixels) {
         reportedDrawError_ = true;
         Log::error("render: drawing the world failed (" + e + ")");
     }
-    return true;
 }
 
 }  // namespace tg

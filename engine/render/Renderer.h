@@ -48,6 +48,10 @@ public:
     // no camera (the interface's backdrop then shows). Leaves GL as GlUiRenderer expects it: the
     // default framebuffer bound, no program, vertex array or texture bound, depth test off.
     bool draw(const Engine& engine, Vec2 framebufferPixels);
+    // draw() in its two halves: what to draw, worked out on the CPU alone (culling, levels of
+    // detail, lights, the deformed meshes, the order), then handing it to GL.
+    bool prepare(const Engine& engine, Vec2 framebufferPixels);
+    void submit();
 
     // What the last frame drew, for tests and benchmarks.
     struct Stats {
@@ -65,7 +69,7 @@ private:
     struct GpuPrimitive {
         gl::VertexArray vao;
         gl::Buffer vertices, indices;
-        int indexCount = 0;
+        int first[3] = {0, 0, 0}, count[3] = {0, 0, 0};  // each detail level's run of indices
     };
     struct Instance {
         glm::mat4 model;
@@ -80,6 +84,8 @@ private:
         Vec3 center;
         float radius;
         int streamBase;  // first vertex in the streamed buffer; -1 when not deformed
+        int lod;         // 0 full, 1 and 2 simpler index lists
+        float distance;  // from the camera to the bounds' nearest point
         bool receiveShadows;
         bool visible;
         bool caster;
@@ -98,6 +104,7 @@ private:
     void deform(MeshRenderer& r, const Model& model, const std::vector<glm::mat4>& nodes);
     void collectLights(const Engine& engine, const Vec3& eye);
     bool prepareShadows(const Camera& camera, float aspect);
+    bool ensureShadowMap(int size);
     void drawPass(bool shadowPass, const std::vector<std::uint32_t>& order);
     void drawSky(const glm::mat4& invViewProj, const Vec3& eye);
     GpuPrimitive& gpu(const MeshPrimitive& p);
@@ -126,6 +133,12 @@ private:
     // Kept from frame to frame.
     std::vector<Item> items_;
     std::vector<std::uint32_t> visibleOrder_, casterOrder_;
+    struct Run {
+        std::uint32_t begin, end;  // in the pass's order
+        float distance;            // its nearest item's
+        bool mask;
+    };
+    std::vector<Run> runs_;
     std::vector<Instance> instances_;
     std::vector<std::uint8_t> streamBytes_;
     std::vector<glm::mat4> nodeScratch_, jointScratch_;
@@ -142,6 +155,12 @@ private:
     float shadowRadius_ = 0.0f;
     Stats stats_;
     bool reportedDrawError_ = false;
+    int wantedShadowSize_ = 0;
+    struct FramePlan {
+        const Camera* camera = nullptr;
+        int fullW = 0, fullH = 0, width = 0, height = 0, samples = 0;
+        bool shadows = false;
+    } frame_;
 };
 
 }  // namespace tg

@@ -266,6 +266,26 @@ TEST_F(RenderWorldTest, AnAnimatedModelsPoseChangesWithABoolParameter) {
     AnimatorController::clearCache();
 }
 
+TEST_F(RenderWorldTest, FartherModelsAreDrawnWithFewerTrianglesAndTheBiasMovesTheSwitch) {
+    GameObject& cam = engine.createObject("Camera");
+    cam.addComponent<Camera>().clearFlags = CameraClearFlags::SolidColor;
+    sun(LightShadows::None);
+    MeshRenderer& lamp = shape("props/lamp_post", {0, 0, 4});
+    ASSERT_TRUE(lamp.model()) << "the lamp post of the committed models";
+    auto trianglesAt = [&](float z, int level) {
+        QualitySettings::setQualityLevel(level);
+        lamp.transform().setPosition({0, -1, z});
+        draw();
+        EXPECT_EQ(renderer->stats().visible, 1) << "at " << z << " m";
+        return renderer->stats().triangles;
+    };
+    const int nearby = trianglesAt(4.0f, 2), middle = trianglesAt(12.0f, 2), far = trianglesAt(90.0f, 2);
+    EXPECT_LT(middle, nearby * 3 / 4);
+    EXPECT_LT(far, middle * 3 / 4);
+    EXPECT_GT(far, 0);
+    EXPECT_GT(trianglesAt(12.0f, 3), middle) << "Ultra keeps more detail at the same distance";
+}
+
 TEST_F(RenderWorldTest, ASceneWithoutACameraDrawsNoWorld) {
     shape("cube", {0, 0, 5});
     engine.frame(1.0 / 60);
