@@ -11,6 +11,7 @@
 //                                  "Rescue" steps a checkpoint
 //   GameManager's ObjectiveHandler.AllObjectives and SpawnPointPlayer, and TimeController's
 //   timeToCompleteLevels.
+//   Town                           the mission's town template (its "town"), placed here
 // Step 0's enemies are copies of the mission's enemy template, made when the objectives start, at
 // the markers; later steps' enemies are placed in the scene and switched on when their step comes.
 #include <cmath>
@@ -93,6 +94,9 @@ Value buildMission(const Value& skeleton, const Value& mission, const std::strin
     const std::string enemy = mission.find("enemy")->asString();
     scene.set("name", name);
     Value& objects = *const_cast<Value*>(scene.find("objects"));
+    // The mission's town, where the skeleton keeps its place.
+    if (const Value* town = mission.find("town"); town && town->isString())
+        if (Value* place = findObject(objects, "Town")) place->set("template", town->asString());
     Value* manager = findObject(objects, "GameManager");
     Value* levelsRoot = findObject(objects, "Levels");
     Value* spawnRoot = findObject(objects, "SpawnPoints");

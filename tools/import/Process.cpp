@@ -122,8 +122,15 @@ void makeLods(Model& model, const std::vector<float>& ratios) {
                 n = meshopt_simplify(out.data(), p.indices.data(), p.indices.size(), pos.data(), p.vertices.size(),
                                      sizeof(float) * 3, std::max<std::size_t>(target, 3), 0.2f, 0, &err);
             }
+            if (n > target + target / 2) {
+                // Many separate pieces (a lamp's glass, its bolts) keep their borders: merge across them.
+                n = meshopt_simplifySloppy(out.data(), p.indices.data(), p.indices.size(), pos.data(), p.vertices.size(),
+                                           sizeof(float) * 3, std::max<std::size_t>(target, 3), 0.05f, &err);
+            }
             out.resize(n);
             if (!out.empty()) meshopt_optimizeVertexCache(out.data(), out.data(), out.size(), p.vertices.size());
+            // A coarser level never has more triangles than the one before it.
+            if (!p.lods.empty() && out.size() > p.lods.back().size()) out = p.lods.back();
             p.lods.push_back(std::move(out));
         }
     }

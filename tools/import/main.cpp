@@ -93,7 +93,9 @@ Model prop(const Roots& r, const std::string& dir, const std::string& obj, float
     faceOutwards(m);
     fitHeight(m, height);
     limitTextures(m, 128);
-    optimiseOrder(m);
+    // The town has many of each: the detailed ones get simpler versions for distance.
+    if (m.triangleCount() > 300) makeLods(m, {0.35f, 0.12f});
+    else optimiseOrder(m);
     return m;
 }
 
@@ -192,13 +194,13 @@ std::vector<Recipe> recipes() {
          [](const Roots& r) { return person(r, "sergei", "default"); }},
 
         {"cars/hatchback", TRIGGER, {"data.zip:vehicles/fox_kitcar/ (fox_kitcar.obj, .png, .vehicle, _wheel.obj)"},
-         "body and wheels joined, livery repainted brick red, picture at 256 px; _lod1, _lod2 simplified",
+         "body and wheels joined, livery repainted brick red, picture at 256 px",
          [](const Roots& r) { return car(r, "fox_kitcar", {0.62f, 0.16f, 0.12f}); }},
         {"cars/saloon", TRIGGER, {"data.zip:vehicles/evo_kitcar/ (evo_kitcar.obj, .png, .vehicle, _wheel.obj)"},
-         "body and wheels joined, livery repainted slate blue, picture at 256 px; _lod1, _lod2 simplified",
+         "body and wheels joined, livery repainted slate blue, picture at 256 px",
          [](const Roots& r) { return car(r, "evo_kitcar", {0.22f, 0.32f, 0.48f}); }},
         {"cars/coupe", TRIGGER, {"data.zip:vehicles/cordo_kitcar/ (cordo_kitcar.obj, .png, .vehicle, _wheel.obj)"},
-         "body and wheels joined, livery repainted cream, picture at 256 px; _lod1, _lod2 simplified",
+         "body and wheels joined, livery repainted cream, picture at 256 px",
          [](const Roots& r) { return car(r, "cordo_kitcar", {0.80f, 0.74f, 0.58f}); }},
         {"cars/bus", FLIGHTGEAR, {"Models/Transport/110Bus.ac", "Models/Transport/110Bus.png"},
          "stood on the ground, picture at 256 px",
@@ -283,7 +285,8 @@ void writeCredits(const std::string& path, const std::vector<Recipe>& list,
         std::string outs;
         for (const std::string& f : written.at(r.name)) outs += (outs.empty() ? "`" : ", `") + f + "`";
         t << "| " << outs << " | " << r.source.package << " (" << versions[r.source.package] << ") | "
-          << files << " | " << r.source.licence << " | " << r.source.author << " | " << r.changes << " |\n";
+          << files << " | " << r.source.licence << " | " << r.source.author << " | " << r.changes
+          << (written.at(r.name).size() > 1 ? "; simpler versions for distance (meshoptimizer)" : "") << " |\n";
     }
     t << "\n" << end;
     std::string text;

@@ -1,0 +1,135 @@
+// A frame of each mission town at 1280x720 as a player sees it at a level's start, and the menu's
+// view over the first town, drawn by the renderer into an offscreen GL context (Mesa's software
+// renderer on a machine without a graphics card), beside a plain clear of the same framebuffer: the
+// floor that no drawing can beat. Counters: triangles and draw calls of the frame.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/app/EngineComponents.h"
+#include "engine/app/QualitySettings.h"
+#include "engine/core/Log.h"
+#include "engine/data/SceneManager.h"
+#include "engine/render/Models.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+const std::string Content = TOWNGUARD_SOURCE_CONTENT;
+constexpr int Width = 1280, Height = 720;
+
+struct Gl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLuint fbo = 0, color = 0, depth = 0;
+    Gl() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window = SDL_CreateWindow("town", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+    }
+    ~Gl() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+Gl& gl() {
+    static Gl g;
+    return g;
+}
+
+// A scene of the town alone, under its sun, seen from `eye` turned `turn` (degrees: pitch, yaw).
+std::string sceneFile(const std::string& town, float x, float y, float z, float pitch, float yaw) {
+    const std::string path = (std::filesystem::temp_directory_path() / ("townguard-bench-" + town + ".json")).string();
+    std::ofstream f(path);
+    f << R"({"name": "TownBench", "objects": [{"template": ")" << town << R"(", "name": "Town"},
+        {"name": "Sun", "transform": {"rotation": [50, -30, 0]},
+         "components": [{"type": "Light", "lightType": "Directional", "intensity": 1.1, "shadows": "Soft"}]},
+        {"name": "Camera", "tag": "MainCamera", "transform": {"position": [)"
+      << x << ", " << y << ", " << z << R"(], "rotation": [)" << pitch << ", " << yaw << R"(, 0]},
+         "components": [{"type": "Camera", "fieldOfView": 60}]}]})";
+    return path;
+}
+
+void drawTown(benchmark::State& state, const std::string& town, float x, float y, float z, float pitch, float yaw) {
+    if (!gl().context) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    SDL_GL_MakeCurrent(gl().window, gl().context);
+    tg::Log::setConsole(false);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        tg::registerEngineComponents();
+    }
+    tg::Models::setContentDir(Content);
+    std::vector<std::string> qualityErrors;
+    tg::QualitySettings::read(Content + "/quality.json", qualityErrors);
+    tg::QualitySettings::setQualityLevel(static_cast<int>(state.range(0)));
+    tg::Engine engine;
+    std::vector<std::string> errors;
+    auto& scenes = engine.add<tg::SceneManager>(tg::BuildList::read(Content + "/build.json", errors));
+    scenes.loadScene(sceneFile(town, x, y, z, pitch, yaw));
+    engine.frame(1.0 / 60);
+    tg::Renderer renderer;
+    if (!renderer.ok()) {
+        state.SkipWithError(renderer.error().c_str());
+        return;
+    }
+    renderer.draw(engine, {Width, Height});
+    glFinish();
+    for (auto _ : state) {
+        renderer.draw(engine, {Width, Height});
+        glFinish();
+    }
+    state.counters["triangles"] = renderer.stats().triangles;
+    state.counters["drawCalls"] = renderer.stats().drawCalls;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(tg::QualitySettings::names()[static_cast<std::size_t>(state.range(0))]);
+}
+
+void plainClear(benchmark::State& state) {
+    if (!gl().context) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    SDL_GL_MakeCurrent(gl().window, gl().context);
+    glViewport(0, 0, Width, Height);
+    for (auto _ : state) {
+        glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(plainClear)->Unit(benchmark::kMillisecond);
+
+// Level 1's start in each town (a street running towards the bus depot), and level 0's (the square).
+void town1Street(benchmark::State& s) { drawTown(s, "Town1", 30, 1.7f, -112, 3, 0); }
+void town1Square(benchmark::State& s) { drawTown(s, "Town1", 0, 1.7f, 33, 3, 180); }
+void town2Street(benchmark::State& s) { drawTown(s, "Town2", -30, 1.7f, -112, 3, 0); }
+void town2Square(benchmark::State& s) { drawTown(s, "Town2", 0, 1.7f, 33, 3, 180); }
+void menuView(benchmark::State& s) { drawTown(s, "Town1", -38, 34, -62, 26, 32); }
+// Quality levels: 0 Low, 2 High.
+BENCHMARK(town1Street)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(town1Square)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(town2Street)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(town2Square)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(menuView)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
