@@ -78,7 +78,8 @@ bool readLevel(const Value& v, const std::string& where, QualityLevel& out, std:
     number("resolutionScale", 0.25, 1, out.resolutionScale);
     number("antiAliasing", 0, 8, out.antiAliasing);
     number("pixelLights", 0, 4, out.pixelLights);
-    for (const auto& [key, value] : v.members()) {
+    for (const auto& member : v.members()) {
+        const std::string& key = member.first;  // clang 14 cannot capture a structured binding
         static const char* known[] = {"name", "shadowMapSize", "shadowDistance", "drawDistance",
                                       "lodBias", "resolutionScale", "antiAliasing", "pixelLights"};
         if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; })) {

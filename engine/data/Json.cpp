@@ -153,7 +153,8 @@ nlohmann::ordered_json toJsonValue(const Value& v) {
         case Value::Kind::Bool: return v.asBool();
         case Value::Kind::Number: {
             double d = v.asNumber();
-            if (d == static_cast<double>(static_cast<long long>(d)) && d > -1e15 && d < 1e15)
+            // The range first: casting a number beyond long long's range is undefined.
+            if (d > -1e15 && d < 1e15 && d == static_cast<double>(static_cast<long long>(d)))
                 return static_cast<long long>(d);
             return d;
         }

@@ -189,7 +189,7 @@ bool readFields(void* self, const std::vector<FieldOps>& fields, const Value& v,
     }
     bool ok = true;
     for (auto& [key, value] : v.members()) {
-        const std::string& name = key;  // a structured binding cannot be captured before C++20's clang 16
+        const std::string& name = key;  // clang 14 cannot capture a structured binding
         auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldOps& f) { return f.name == name; });
         if (it == fields.end()) {
             ctx.push(key);

@@ -48,6 +48,14 @@ TEST(CommandLine, WrongOptionsAreUsageFaultsNamingThem) {
         {"--headless --frames 2.5", "--frames needs a whole number"},
         {"--headless --script " + Fixtures + "/scripts/bad-line.txt" + prefs, "bad-line.txt:2: \"soon\" is not a time"},
         {"--headless --script " + dir.file("none.txt") + prefs, "none.txt: cannot read the script"},
+        // An empty value is no file: for --prefs it would have meant the player's own store.
+        {"--headless --prefs \"\"", "--prefs needs a value that is not empty"},
+        {"--headless --scene \"\"" + prefs, "--scene needs a value that is not empty"},
+        {"--headless --script \"\"" + prefs, "--script needs a value that is not empty"},
+        // Times no run reaches would hold back every later action, quit included.
+        {"--headless --script " + Fixtures + "/scripts/time-nan.txt" + prefs, "time-nan.txt:3: \"nan\" is not a time"},
+        {"--headless --script " + Fixtures + "/scripts/time-inf.txt" + prefs, "time-inf.txt:3: \"inf\" is not a time"},
+        {"--headless --script " + Fixtures + "/scripts/time-huge.txt" + prefs, "time-huge.txt:3: \"1e308\" is not a time"},
     };
     for (const Case& c : cases) {
         Result r = run(c.args);
@@ -112,6 +120,50 @@ TEST(CommandLine, UnknownSceneAndFaultyScenesAreRefused) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(has(bad, "error scene: " + Fixtures + "/scenes/Faulty.json: B: unknown component \"NoSuchThing\""))
         << bad.output;
+}
+
+TEST(CommandLine, CheckAndARunGiveTheSameVerdictNamingThePlace) {
+    tg::test::TempDir dir;
+    struct Case {
+        const char* file;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"NumberOverflow.json", {"NumberOverflow.json: line 2, column 52: number overflow parsing '1e400'"}},
+        {"DeepNesting.json", {"DeepNesting.json: line 2, column 308: arrays and objects nested more than 256 deep"}},
+        {"LongTemplateName.json",
+         {"LongTemplateName.json: Yard/children[0]: \"CrateCrate", "(100000 characters) is not a template name"}},
+        {"HugeFont.json",
+         {"HugeFont.json: HUD/Title: Text.fontSize: the number 1000000000 is outside 1 to 300",
+          "HugeFont.json: HUD/Strip: UiRect.size: the number 1e+300 is outside -100000 to 100000"}},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Fixtures + "/scenes/" + c.file;
+        Result check = run("check " + file);
+        Result game = run("--headless --frames 2 --scene " + file + " --prefs " + dir.file("p.sqlite3"));
+        EXPECT_EQ(check.status, 1) << c.file << "\n" << check.output;
+        EXPECT_EQ(game.status, 1) << c.file << "\n" << game.output;
+        for (const std::string& f : c.faults) {
+            EXPECT_TRUE(has(check, f)) << c.file << ": " << f << "\n" << check.output.substr(0, 2000);
+            EXPECT_TRUE(has(game, f)) << c.file << ": " << f << "\n" << game.output.substr(0, 2000);
+        }
+        // A name of any length is quoted in part, so that a fault stays one readable line.
+        EXPECT_LT(check.output.size(), 2000u) << c.file;
+    }
+}
+
+TEST(CommandLine, ASceneAtTheLimitsOfItsSizesIsSoundAndDraws) {
+    tg::test::TempDir dir;
+    const std::string file = Fixtures + "/scenes/AtTheLimits.json";
+    Result check = run("check " + file);
+    EXPECT_EQ(check.status, 0) << check.output;
+    std::string script = dir.file("snap.txt");
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fprintf(f, "at 0.1 snapshot %s\nat 0.2 quit\n", dir.file("limits.png").c_str());
+    std::fclose(f);
+    Result game = run("--headless --scene " + file + " --script " + script + " --prefs " + dir.file("p.sqlite3"));
+    EXPECT_EQ(game.status, 0) << game.output;
+    EXPECT_TRUE(has(game, "snapshot " + dir.file("limits.png"))) << game.output;
 }
 
 TEST(CommandLine, CheckSaysWhetherScenesAreSound) {
