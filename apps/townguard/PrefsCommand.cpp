@@ -132,6 +132,10 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 0;
     }
     if (verb == "reset") {
+        if (store.readOnly()) {
+            err << "prefs: " << store.path() << " was not reset: the file is read-only\n";
+            return 1;
+        }
         return store.reset() ? 0 : 1;  // the store logs why it failed
     }
     const std::string& key = rest[1];
@@ -143,7 +147,8 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     else
         saved = store.setString(key, std::get<std::string>(value));
     if (!saved) {
-        err << "prefs: " << key << " was not saved to " << store.path() << "\n";
+        err << "prefs: " << key << " was not saved to " << store.path()
+            << (store.readOnly() ? ": the file is read-only" : "") << "\n";
         return 1;
     }
     return 0;

@@ -13,6 +13,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -209,6 +210,61 @@ struct PrefStoreOpener {
                 return fault(s.db_, rc);
         }
 
+        if (Attempt a = readRows(s, false); a.outcome != Outcome::Ok) return a;
+        sqlite3_db_config(s.db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return {};
+    }
+
+    // A file this process may not change: read as it stands, without locking or a journal of our
+    // own. Where SQLite cannot even keep its shared-memory file beside it (a read-only folder),
+    // the file is read as immutable.
+    static Attempt attemptReadOnly(PrefStore& s, std::chrono::milliseconds wait) {
+        if (std::string head = fileStart(s.path_, 16); !head.empty() && head != std::string("SQLite format 3", 16))
+            return {Outcome::Failed, "the file is read-only and not a preference store"};
+        for (bool immutable : {false, true}) {
+            std::string name = immutable ? "file:" + uriPath(s.path_) + "?immutable=1" : s.path_;
+            int rc = sqlite3_open_v2(name.c_str(), &s.db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_extended_result_codes(s.db_, 1);
+                sqlite3_busy_timeout(s.db_, static_cast<int>(wait.count()));
+                Attempt a = readRows(s, true);
+                if (a.outcome == Outcome::Ok) return a;
+                if (immutable) return a;
+            } else if (immutable) {
+                return fault(s.db_, rc);
+            }
+            close(s);
+        }
+        return {Outcome::Failed, "cannot be read"};
+    }
+
+    // A path as the path part of an SQLite file: URI.
+    static std::string uriPath(const std::string& path) {
+        std::string out;
+        for (char c : path) {
+            if (c == '%' || c == '?' || c == '#') {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
+    // Reads every row into the cache; a read-only file without our table reads as empty.
+    static Attempt readRows(PrefStore& s, bool readOnly) {
+        int rc;
+        if (readOnly) {
+            std::string check;
+            if ((rc = execute(s.db_, "PRAGMA quick_check", &check)) != SQLITE_OK) return fault(s.db_, rc);
+            if (check != "ok") return {Outcome::Failed, "integrity check: " + check};
+            std::string table;
+            rc = execute(s.db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &table);
+            if (rc != SQLITE_OK) return fault(s.db_, rc);
+            if (table.empty()) return {};
+        }
         sqlite3_stmt* select = nullptr;
         if ((rc = sqlite3_prepare_v2(s.db_, "SELECT key, type, value FROM prefs", -1, &select, nullptr)) != SQLITE_OK)
             return fault(s.db_, rc);
@@ -223,7 +279,6 @@ struct PrefStoreOpener {
         }
         sqlite3_finalize(select);
         if (rc != SQLITE_DONE) return fault(s.db_, rc);
-        sqlite3_db_config(s.db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {};
     }
 
@@ -253,6 +308,19 @@ PrefOpenResult PrefStore::open(const std::string& path, std::chrono::millisecond
         fs::create_directories(parent, ec);
         if (ec) return {nullptr, "prefs: cannot create the folder " + parent.string() + ": " + ec.message()};
     }
+
+    // A file (or folder) this process may not write is opened for reading only, rather than
+    // failing with SQLite's "disk I/O error" when the journal cannot be written.
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    if (fs::exists(path, ec) && (::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0)) {
+        Attempt ro = PrefStoreOpener::attemptReadOnly(*s, wait);
+        if (ro.outcome != Outcome::Ok) return {nullptr, "prefs: " + path + " is read-only and cannot be read: " + ro.detail};
+        s->readOnly_ = true;
+        Log::warn("prefs: " + path + " is read-only: it is read as it stands, and nothing this run changes is saved");
+        return {std::move(s), {}};
+    }
+    if (!fs::exists(path, ec) && ::access(folder.c_str(), W_OK) != 0)
+        return {nullptr, "prefs: cannot create " + path + ": the folder " + folder + " is read-only"};
 
     Attempt a = PrefStoreOpener::attempt(*s, wait);
     if (a.outcome == Outcome::Broken) {
@@ -317,6 +385,11 @@ bool PrefStore::write(std::string_view key, PrefValue value) {
     else
         it->second = std::move(value);
     if (!db_) return true;
+    if (transactionDepth_ > 0) {
+        if (std::find(pending_.begin(), pending_.end(), key) == pending_.end()) pending_.emplace_back(key);
+        return true;
+    }
+    if (readOnly_) return refuseReadOnly(std::string(key));
     const std::string why = commit(key, it->second);
     if (why.empty()) return true;
     Log::error("prefs: cannot save " + std::string(key) + " to " + path_ + " (" + why +
@@ -324,9 +397,15 @@ bool PrefStore::write(std::string_view key, PrefValue value) {
     return false;
 }
 
-// One transaction of one row; returns SQLite's message on failure, "" on success.
-std::string PrefStore::commit(std::string_view key, const PrefValue& value) {
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+bool PrefStore::refuseReadOnly(const std::string& keys) {
+    if (!readOnlyTold_)
+        Log::error("prefs: " + path_ + " is read-only; " + keys + " and every later change hold for this run only");
+    readOnlyTold_ = true;
+    return false;
+}
+
+void PrefStore::bindUpsert(std::string_view key, const PrefValue& value) {
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(upsert_, 2, prefTypeName(prefTypeOf(value)), -1, SQLITE_STATIC);
     if (auto* i = std::get_if<std::int32_t>(&value)) {
         sqlite3_bind_int(upsert_, 3, *i);
@@ -334,8 +413,13 @@ std::string PrefStore::commit(std::string_view key, const PrefValue& value) {
         sqlite3_bind_double(upsert_, 3, *f);
     } else {
         const auto& s = std::get<std::string>(value);
-        sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
+}
+
+// One transaction of one row; returns SQLite's message on failure, "" on success.
+std::string PrefStore::commit(std::string_view key, const PrefValue& value) {
+    bindUpsert(key, value);
     std::string why = transact({upsert_});
     sqlite3_clear_bindings(upsert_);
     return why;
@@ -356,6 +440,45 @@ std::string PrefStore::transact(std::initializer_list<sqlite3_stmt*> statements)
     return why;
 }
 
+bool PrefStore::endTransaction(bool save) {
+    if (transactionDepth_ == 0) return true;
+    if (--transactionDepth_ > 0) return true;  // an inner transaction: the outer one saves
+    std::vector<std::string> keys = std::move(pending_);
+    pending_.clear();
+    bool reset = pendingReset_;
+    pendingReset_ = false;
+    if (!db_ || (keys.empty() && !reset)) return true;
+    std::string names;
+    for (auto& k : keys) names += (names.empty() ? "" : ", ") + k;
+    if (reset) names = names.empty() ? std::string("the reset") : "the reset, " + names;
+    if (!save) {
+        Log::error("prefs: " + names + " not saved to " + path_ + " (the writes stopped half-way); they hold for this run only");
+        return false;
+    }
+    if (readOnly_) return refuseReadOnly(names);
+
+    auto step = [](sqlite3_stmt* stmt) {
+        int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc == SQLITE_DONE;
+    };
+    bool ok = step(begin_);
+    if (ok && reset) ok = step(deleteAll_);
+    for (std::size_t i = 0; ok && i < keys.size(); ++i) {
+        auto it = cache_.find(keys[i]);
+        if (it == cache_.end()) continue;  // written, then cleared by a reset inside
+        bindUpsert(it->first, it->second);
+        ok = step(upsert_);
+        sqlite3_clear_bindings(upsert_);
+    }
+    if (ok) ok = step(commit_);
+    if (ok) return true;
+    std::string why = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) step(rollback_);
+    Log::error("prefs: cannot save " + names + " to " + path_ + " (" + why + "); none of them was saved, and the new values hold for this run only");
+    return false;
+}
+
 std::vector<PrefEntry> PrefStore::list() const {
     std::vector<PrefEntry> out;
     out.reserve(cache_.size());
@@ -366,6 +489,12 @@ std::vector<PrefEntry> PrefStore::list() const {
 bool PrefStore::reset() {
     cache_.clear();
     if (!db_) return true;
+    if (transactionDepth_ > 0) {
+        pending_.clear();
+        pendingReset_ = true;
+        return true;
+    }
+    if (readOnly_) return refuseReadOnly("the reset");
     const std::string why = transact({deleteAll_});
     if (why.empty()) return true;
     Log::error("prefs: cannot clear " + path_ + " (" + why + ")");

@@ -52,7 +52,9 @@ public:
 
     // Opens (creating it and its folders if needed) the store file and holds it, locked, until the
     // store is destroyed. A file that is not a readable store is moved aside (logged as an error)
-    // and a fresh one is started; a file held by another running game is a failure.
+    // and a fresh one is started; a file held by another running game is a failure. A file that
+    // cannot be written (read-only, or in a read-only folder) opens read-only: it reads as it
+    // stands and every write holds for the run only (logged once, saying it is read-only).
     static PrefOpenResult open(const std::string& path, std::chrono::milliseconds wait = DefaultWait);
     // A store that keeps its values in memory only, for a run without a file (and for unit tests).
     static std::unique_ptr<PrefStore> inMemory();
@@ -68,12 +70,34 @@ public:
     std::string getString(std::string_view key, std::string_view def) const;
     std::optional<PrefValue> find(std::string_view key) const;
 
-    // Each write is committed to disk before it returns. On a write error (disk full, read-only
-    // file) the error is logged, false is returned, and the value still holds in memory for the
-    // rest of the run, so the game plays on.
+    // Each write is committed to disk before it returns (inside a transaction, when the
+    // transaction ends). On a write error (disk full, read-only file) the error is logged, false is
+    // returned, and the value still holds in memory for the rest of the run, so the game plays on.
     bool setInt(std::string_view key, std::int32_t value);
     bool setFloat(std::string_view key, float value);
     bool setString(std::string_view key, std::string_view value);
+
+    // Runs `writes` and saves every value they write in one transaction: all of them reach the
+    // disk, or (logged) none do. Writes inside return true; the transaction's result says whether
+    // they were saved. A transaction inside another joins it.
+    // If `writes` throws, nothing of it is saved (the values still hold for the run).
+    template <class F>
+    bool transaction(F&& writes) {
+        beginTransaction();
+        try {
+            writes();
+        } catch (...) {
+            endTransaction(false);
+            throw;
+        }
+        return endTransaction(true);
+    }
+    void beginTransaction() { ++transactionDepth_; }
+    // Ends one level; the outermost saves (or, with `save` false, drops) what was written inside.
+    bool endTransaction(bool save);
+
+    // Whether the file could only be opened for reading.
+    bool readOnly() const { return readOnly_; }
 
     // Every entry, sorted by key (byte order).
     std::vector<PrefEntry> list() const;
@@ -88,6 +112,9 @@ private:
     bool write(std::string_view key, PrefValue value);
     std::string commit(std::string_view key, const PrefValue& value);
     std::string transact(std::initializer_list<sqlite3_stmt*> statements);
+    void bindUpsert(std::string_view key, const PrefValue& value);
+    // Logs, once, that the file is read-only; `what` names what was not saved. Returns false.
+    bool refuseReadOnly(const std::string& what);
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -97,6 +124,11 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     std::map<std::string, PrefValue, std::less<>> cache_;
+    bool readOnly_ = false;
+    bool readOnlyTold_ = false;
+    int transactionDepth_ = 0;
+    bool pendingReset_ = false;
+    std::vector<std::string> pending_;  // keys written inside the open transaction, in order
 
     friend struct PrefStoreOpener;
 };

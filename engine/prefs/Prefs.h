@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tg {
 
@@ -28,6 +29,12 @@ public:
     static void setInt(std::string_view key, std::int32_t value);
     static void setFloat(std::string_view key, float value);
     static void setString(std::string_view key, std::string_view value);
+
+    // The writes `writes` makes are saved together or not at all (see PrefStore::transaction).
+    template <class F>
+    static bool transaction(F&& writes) {
+        return store().transaction(std::forward<F>(writes));
+    }
 };
 
 }  // namespace tg

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
 #include "game/screens/PanelFigures.h"
 #include "game/screens/UIManager.h"
 #include "game/state/PrefKeys.h"
@@ -32,8 +33,9 @@ void Complete::onEnable() {
 
     countUp(*this, EarningText, sourcecoins, Earning);
     // Unlocks the next level when the one just played was the highest unlocked, banks the
-    // coins and raises the reward rate.
-    completeLevel(Earning);
+    // coins and raises the reward rate: all saved together, so that a level is never left
+    // unlocked without its coins.
+    Prefs::transaction([&] { completeLevel(Earning); });
 
     if (AudioSource* music = UIManager::instance->Source.get()) music->stop();
     if (auto* own = getComponent<AudioSource>()) {

@@ -78,7 +78,10 @@ TEST(JsonReader, AValueOfAnyDepthIsDestroyedWithoutRecursion) {
             a.push_back(std::move(chain));
             chain = Value(std::move(a));
         } else {
-            chain = Value::object({{"k", std::move(chain)}, {"n", Value(i)}});
+            Value::Members m;
+            m.emplace_back("k", std::move(chain));
+            m.emplace_back("n", Value(i));
+            chain = Value::object(std::move(m));
         }
     }
     Value copy = std::move(chain);

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/prefs/Prefs.h"
+#include "support/ReadOnlyFile.h"
 #include "support/TempDir.h"
 
 #include <signal.h>
@@ -313,4 +314,105 @@ TEST(Prefs, ServesFromMemoryUntilAStoreIsInstalled) {
 
     tg::Prefs::use(nullptr);
     EXPECT_EQ(tg::Prefs::getString("Mode", "none"), "none") << "a fresh memory store";
+}
+
+TEST(PrefStore, ATransactionSavesAllItsWritesOrNone) {
+    struct Case {
+        const char* what;
+        bool killInside;  // killed before the transaction ends
+        int expectedLevel, expectedCoins;
+    } cases[] = {
+        {"killed half-way: neither write was saved", true, 4, 100},
+        {"killed after it ended: both were", false, 5, 550},
+    };
+    for (const Case& c : cases) {
+        tg::test::TempDir dir;
+        const std::string path = dir.file("prefs.sqlite3");
+        {
+            auto store = openOrFail(path);
+            store->setInt("UnlockedLevel", 4);
+            store->setInt("TotalEarning", 100);
+        }
+        const int status = inChild([&] {
+            auto opened = PrefStore::open(path);
+            if (!opened) return 10;
+            PrefStore& s = *opened.store;
+            s.transaction([&] {
+                s.setInt("UnlockedLevel", 5);
+                s.transaction([&] { s.setInt("TotalEarning", 550); });  // an inner one joins the outer
+                if (s.getInt("TotalEarning", 0) != 550) _exit(12);     // read back at once, in memory
+                if (c.killInside) raise(SIGKILL);
+            });
+            raise(SIGKILL);
+            return 11;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.what << ": child status " << status;
+        auto store = openOrFail(path);
+        EXPECT_EQ(store->getInt("UnlockedLevel", 0), c.expectedLevel) << c.what;
+        EXPECT_EQ(store->getInt("TotalEarning", 0), c.expectedCoins) << c.what;
+    }
+}
+
+TEST(PrefStore, ATransactionTheDiskRefusesSavesNoneAndSaysWhich) {
+    tg::test::TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    const int status = inChild([&] {
+        auto opened = PrefStore::open(path);
+        if (!opened || !opened.store->setInt("TotalEarning", 100)) return 10;
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+        tg::LogCapture log;
+        PrefStore& s = *opened.store;
+        bool saved = s.transaction([&] {
+            s.setInt("UnlockedLevel", 5);
+            s.setInt("TotalEarning", 550);
+            s.setFloat("Rewards", 0.02f);
+        });
+        if (saved) return 12;
+        if (!log.containsSubstring(tg::LogLevel::Error,
+                                   "prefs: cannot save UnlockedLevel, TotalEarning, Rewards to " + path))
+            return 13;
+        if (log.messages(tg::LogLevel::Error).size() != 1) return 14;  // one record for the whole transaction
+        if (s.getInt("TotalEarning", 0) != 550 || s.getInt("UnlockedLevel", 0) != 5) return 15;
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto store = openOrFail(path);
+    EXPECT_EQ(store->getInt("TotalEarning", 0), 100);
+    EXPECT_FALSE(store->find("UnlockedLevel"));
+}
+
+TEST(PrefStore, AReadOnlyFileIsReadAndSaysItIsReadOnly) {
+    tg::test::TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    {
+        auto store = openOrFail(path);
+        store->setInt("TotalEarning", 750);
+        store->setString("Mode", "Carrier Mode");
+    }
+    tg::test::ReadOnlyFile readOnly(path);
+    if (!readOnly.made()) GTEST_SKIP() << "this file system cannot make a file read-only for this user";
+
+    tg::LogCapture log;
+    auto opened = PrefStore::open(path);
+    ASSERT_TRUE(opened) << opened.error;
+    PrefStore& s = *opened.store;
+    EXPECT_TRUE(s.readOnly());
+    EXPECT_TRUE(log.containsSubstring(tg::LogLevel::Warn, "prefs: " + path + " is read-only"));
+    EXPECT_EQ(s.getInt("TotalEarning", 0), 750);
+    EXPECT_EQ(s.list().size(), 2u);
+
+    // Writes hold for the run; the first says why it was not saved, once.
+    EXPECT_FALSE(s.setInt("TotalEarning", 900));
+    EXPECT_FALSE(s.transaction([&] { s.setInt("Level", 3); }));
+    EXPECT_FALSE(s.reset());
+    EXPECT_EQ(log.count(tg::LogLevel::Error, "prefs: " + path +
+                                                 " is read-only; TotalEarning and every later change hold for this run only"),
+              1u);
+    EXPECT_FALSE(log.containsSubstring(tg::LogLevel::Error, "disk I/O error"));
+    EXPECT_EQ(s.getInt("Level", 0), 0);  // the reset held in memory too
+    opened.store.reset();
+    EXPECT_EQ(openOrFail(path)->getInt("TotalEarning", 0), 750);
 }

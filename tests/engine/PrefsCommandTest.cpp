@@ -3,6 +3,7 @@
 
 #include "apps/townguard/PrefsCommand.h"
 #include "engine/prefs/PrefStore.h"
+#include "support/ReadOnlyFile.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -100,4 +101,23 @@ TEST(PrefsCommand, AStoreHeldByARunningGameIsReportedWithStatusOne) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "prefs: " + file + " is in use by another running game\n");
     EXPECT_EQ(game.store->getInt("TotalEarning", 0), 0);
+}
+
+TEST(PrefsCommand, AReadOnlyStoreIsListedAndRefusesChangesSayingWhy) {
+    tg::test::TempDir dir;
+    const std::string file = dir.file("prefs.sqlite3");
+    ASSERT_EQ(prefs(file, {"set", "int", "TotalEarning", "450"}).status, 0);
+    tg::test::ReadOnlyFile readOnly(file);
+    if (!readOnly.made()) GTEST_SKIP() << "this file system cannot make a file read-only for this user";
+
+    CommandRun list = prefs(file, {"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "TotalEarning int 450\n");
+    CommandRun get = prefs(file, {"get", "TotalEarning"});
+    EXPECT_EQ(get.out, "450\n");
+    CommandRun set = prefs(file, {"set", "int", "TotalEarning", "9"});
+    EXPECT_EQ(set.status, 1);
+    EXPECT_NE(set.err.find("TotalEarning was not saved to " + file + ": the file is read-only"), std::string::npos)
+        << set.err;
+    EXPECT_EQ(prefs(file, {"get", "TotalEarning"}).out, "450\n");
 }
