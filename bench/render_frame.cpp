@@ -65,8 +65,8 @@ std::string streetScene() {
     const char* buildings[] = {"apartment", "bank", "office", "school", "shop", "tenement"};
     for (int i = 0; i < 24; ++i) {
         const int side = i % 2 ? 1 : -1;
-        s << ",\n  {\"name\": \"Block" << i << "\", \"transform\": {\"position\": [" << side * 16 << ", 0, " << -20 + (i / 2) * 14
-          << "], \"rotation\": [0, " << (side > 0 ? -90 : 90) << ", 0]}, \"components\": [{\"type\": \"MeshRenderer\", \"mesh\": \"buildings/"
+        s << ",\n  {\"name\": \"Block" << i << "\", \"transform\": {\"position\": [" << side * 28 << ", 0, " << -20 + (i / 2) * 26
+          << "], \"rotation\": [0, 90, 0]}, \"components\": [{\"type\": \"MeshRenderer\", \"mesh\": \"buildings/"
           << buildings[i % 6] << "\"}]}";
     }
     for (int i = 0; i < 12; ++i) {

@@ -56,37 +56,14 @@ constexpr int GlyphPadding = 1;
 // this many atlases the one unused longest goes.
 constexpr std::size_t MaxAtlases = 12;
 
-std::string shaderLog(GLuint shader) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
-    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    return log;
-}
-
-std::string programLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program, length, nullptr, log.data());
-    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    return log;
-}
-
 }  // namespace
 
 GlUiRenderer::GlUiRenderer() {
     ok_ = build();
 }
 
-GlUiRenderer::~GlUiRenderer() {
-    // Only what was made: a renderer that found no context makes no GL call here either.
-    for (auto& atlas : atlases_) glDeleteTextures(1, &atlas->texture);
-    if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
-    if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
-    if (program_) glDeleteProgram(program_);
-}
+// Only what was made goes: a renderer that found no context makes no GL call here either.
+GlUiRenderer::~GlUiRenderer() = default;
 
 void GlUiRenderer::fail(const std::string& message) {
     if (error_.empty()) {
@@ -113,48 +90,20 @@ bool GlUiRenderer::build() {
         return false;
     }
 
-    auto compile = [&](GLenum kind, const char* source, const char* name) -> GLuint {
-        GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint compiled = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (!compiled) {
-            fail(std::string("the interface's ") + name + " shader does not compile: " + shaderLog(shader));
-            glDeleteShader(shader);
-            return 0;
-        }
-        return shader;
-    };
-    GLuint vs = compile(GL_VERTEX_SHADER, VertexShader, "vertex");
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, FragmentShader, "fragment") : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
+    std::string why;
+    if (!program_.build(VertexShader, FragmentShader, "interface's", why)) {
+        fail(why);
         return false;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        fail("the interface's shaders do not link: " + programLog(program_));
-        glDeleteProgram(program_);
-        program_ = 0;
-        return false;
-    }
-    screenUniform_ = glGetUniformLocation(program_, "screen");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "atlas"), 0);
+    screenUniform_ = program_.uniform("screen");
+    glUseProgram(program_.id());
+    glUniform1i(program_.uniform("atlas"), 0);
     glUseProgram(0);
 
-    glGenVertexArrays(1, &vertexArray_);
-    glGenBuffers(1, &vertexBuffer_);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    vertexArray_.create();
+    vertexBuffer_.create();
+    glBindVertexArray(vertexArray_.id());
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.id());
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
@@ -202,7 +151,7 @@ void GlUiRenderer::draw(const Engine& engine, Vec2 framebufferPixels, bool backd
         if (atlas->lastFrame == frame_) upload(*atlas);
 
     if (!vertices_.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.id());
         const std::size_t bytes = vertices_.size() * sizeof(Vertex);
         if (vertices_.size() > bufferCapacity_) bufferCapacity_ = std::max(vertices_.size(), bufferCapacity_ * 2);
         // A fresh store each frame, so the driver need not wait for the last frame's draws.
@@ -213,9 +162,9 @@ void GlUiRenderer::draw(const Engine& engine, Vec2 framebufferPixels, bool backd
         glEnable(GL_BLEND);
         // Colour as the snapshot blends it; the framebuffer's alpha gathers coverage.
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(program_);
+        glUseProgram(program_.id());
         glUniform2f(screenUniform_, framebufferPixels.x, framebufferPixels.y);
-        glBindVertexArray(vertexArray_);
+        glBindVertexArray(vertexArray_.id());
         glActiveTexture(GL_TEXTURE0);
         for (const Run& run : runs_) {
             glBindTexture(GL_TEXTURE_2D, run.texture);
@@ -233,8 +182,7 @@ void GlUiRenderer::draw(const Engine& engine, Vec2 framebufferPixels, bool backd
         auto oldest = std::min_element(atlases_.begin(), atlases_.end(),
                                        [](const auto& a, const auto& b) { return a->lastFrame < b->lastFrame; });
         if ((*oldest)->lastFrame == frame_) break;  // all in use this frame
-        glDeleteTextures(1, &(*oldest)->texture);
-        atlases_.erase(oldest);
+        atlases_.erase(oldest);  // its texture goes with it
     }
 }
 
@@ -327,7 +275,7 @@ void GlUiRenderer::drawText(const Text& text, const UiRect& rect) {
         const Vec2 min(static_cast<float>(g.left), static_cast<float>(g.top));
         const Vec2 size(static_cast<float>(g.width), static_cast<float>(g.height));
         const Vec2 uv(static_cast<float>(in->x), static_cast<float>(in->y));
-        quad(min, min + size, uv, uv + size, color, atlas.texture);
+        quad(min, min + size, uv, uv + size, color, atlas.texture.id());
     }
 }
 
@@ -343,8 +291,8 @@ GlUiRenderer::Atlas& GlUiRenderer::atlasFor(float pixelHeight) {
     atlas->height = std::min(AtlasStartHeight, maxTextureSize_);
     atlas->pixels.assign(static_cast<std::size_t>(atlas->width * atlas->height), 0);
     atlas->lastFrame = frame_;
-    glGenTextures(1, &atlas->texture);
-    glBindTexture(GL_TEXTURE_2D, atlas->texture);
+    atlas->texture.create();
+    glBindTexture(GL_TEXTURE_2D, atlas->texture.id());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -396,7 +344,7 @@ const GlUiRenderer::AtlasGlyph* GlUiRenderer::glyphIn(Atlas& atlas, const Placed
 
 void GlUiRenderer::upload(Atlas& atlas) {
     if (atlas.textureHeight == atlas.height && atlas.dirtyTop == atlas.dirtyBottom) return;
-    glBindTexture(GL_TEXTURE_2D, atlas.texture);
+    glBindTexture(GL_TEXTURE_2D, atlas.texture.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (atlas.textureHeight != atlas.height) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
+#include "engine/render/Gl.h"
 #include "engine/render/TextLayout.h"
 
 namespace tg {
@@ -58,7 +59,7 @@ private:
     };
     struct Atlas {
         float pixelHeight = 0.0f;
-        unsigned texture = 0;
+        gl::Texture texture;
         int width = 0, height = 0;  // of `pixels`; the texture follows at the next upload
         int textureHeight = 0;      // what the texture holds now
         std::vector<unsigned char> pixels;
@@ -87,7 +88,9 @@ private:
 
     bool ok_ = false;
     std::string error_;
-    unsigned program_ = 0, vertexArray_ = 0, vertexBuffer_ = 0;
+    gl::Program program_;
+    gl::VertexArray vertexArray_;
+    gl::Buffer vertexBuffer_;
     int screenUniform_ = -1;
     std::size_t bufferCapacity_ = 0;  // vertices
     int maxTextureSize_ = 0;
