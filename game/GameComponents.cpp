@@ -14,6 +14,8 @@
 #include "game/characters/ThirdPersonCamera.h"
 #include "game/characters/WeaponController.h"
 #include "game/body/HelicopterController.h"
+#include "game/body/Lightflicker.h"
+#include "game/body/MouseLock.h"
 #include "game/body/MovementCamera.h"
 #include "game/body/ObjectRotation.h"
 #include "game/body/TweenMovers.h"
@@ -90,6 +92,8 @@ void registerGameComponents() {
     r.add<MovementCamera>();
     r.add<ObjectRotation>();
     r.add<HelicopterController>();
+    r.add<Lightflicker>();
+    r.add<MouseLock>();
     r.add<HorizontalMovement>();
     r.add<VerticalMovement>();
     r.add<VerticalRotation>();

@@ -28,6 +28,7 @@ public:
     std::vector<ButtonBinding> onTurnOff;
 
     void onEnable() override { showCheckmark(); }
+    void onStart() override { showCheckmark(); }
     // Changes the state; with `notify`, the bindings of the new state run. Setting the state it
     // already has does nothing.
     void setIsOn(bool on, bool notify = true);

@@ -61,12 +61,23 @@ void UiNavigator::focus(Button* button) {
 }
 
 void UiNavigator::onUpdate() {
-    if (Input::getKeyDown(KeyCode::Up)) move(NavDirection::Up);
-    if (Input::getKeyDown(KeyCode::Down)) move(NavDirection::Down);
-    if (Input::getKeyDown(KeyCode::Left)) move(NavDirection::Left);
-    if (Input::getKeyDown(KeyCode::Right)) move(NavDirection::Right);
-    if (Input::getKeyDown(KeyCode::Return)) submit();
-    if (Input::getKeyDown(KeyCode::Escape)) back();
+    InputSystem* input = InputSystem::current();
+    // A named pad control, where the bindings have it.
+    auto padDown = [&](const char* name) { return input && input->hasButton(name) && input->buttonDown(name); };
+    auto padAxis = [&](const char* name) { return input && input->hasAxis(name) ? input->axis(name) : 0.0f; };
+    // The stick counts once each time it is pushed past half way.
+    auto notch = [](float v) { return v > 0.5f ? 1.0f : v < -0.5f ? -1.0f : 0.0f; };
+    const Vec2 stick{notch(padAxis("MenuX")), notch(padAxis("MenuY"))};
+    const bool stickLeft = stick.x < 0 && stick_.x >= 0, stickRight = stick.x > 0 && stick_.x <= 0;
+    const bool stickUp = stick.y > 0 && stick_.y <= 0, stickDown = stick.y < 0 && stick_.y >= 0;
+    stick_ = stick;
+
+    if (Input::getKeyDown(KeyCode::Up) || padDown("MenuUp") || stickUp) move(NavDirection::Up);
+    if (Input::getKeyDown(KeyCode::Down) || padDown("MenuDown") || stickDown) move(NavDirection::Down);
+    if (Input::getKeyDown(KeyCode::Left) || padDown("MenuLeft") || stickLeft) move(NavDirection::Left);
+    if (Input::getKeyDown(KeyCode::Right) || padDown("MenuRight") || stickRight) move(NavDirection::Right);
+    if (Input::getKeyDown(KeyCode::Return) || padDown("MenuSubmit")) submit();
+    if (Input::getKeyDown(KeyCode::Escape) || padDown("MenuBack")) back();
 }
 
 void UiNavigator::move(NavDirection direction) {

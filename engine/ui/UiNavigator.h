@@ -1,7 +1,9 @@
 // UiNavigator: plays a screen's buttons without a pointer. The arrow keys move the focus to the
 // nearest button in that direction that the player could click (one under an open dialog or
-// another panel is passed over); Return presses the focused button; Escape answers no to an open
-// ConfirmDialog, or else presses the first of `backButtons` that can be pressed. The `highlight`
+// another panel is passed over); Return (A) presses the focused button; Escape (B) answers no to
+// an open ConfirmDialog, or else presses the first of `backButtons` that can be pressed. The pad
+// reaches it through the control set's "MenuUp", "MenuDown", "MenuLeft", "MenuRight",
+// "MenuSubmit" and "MenuBack" buttons and "MenuX", "MenuY" axes, where the bindings have them. The `highlight`
 // element, a direct child of the canvas, is moved over the focused button.
 #pragma once
 
@@ -46,6 +48,7 @@ public:
 
 private:
     Ref<Button> focused_;
+    Vec2 stick_{0.0f, 0.0f};  // the stick's direction last frame, each axis -1, 0 or 1
     Vec2 lastFocus_{0.0f, 0.0f};
     bool hasLastFocus_ = false;
 };

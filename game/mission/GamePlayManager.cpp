@@ -66,7 +66,13 @@ void GamePlayManager::onUpdate() {
 
 void GamePlayManager::CheckGameSettings() {
     const std::int32_t graphics = get(keys::Graphics);
-    (void)graphics;
+    if (graphics != 0 && graphics != 1) return;  // the light keeps the shadows the scene gave it
+    Light* light = directionalLight.get();
+    if (!light) {
+        Log::error("GamePlayManager: no main light to set the shadows of");
+        return;
+    }
+    light->shadows = graphics == 0 ? LightShadows::None : LightShadows::Hard;
 }
 
 }  // namespace tg::game

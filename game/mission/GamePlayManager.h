@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/render/RenderComponents.h"
 
 namespace tg::game {
 
@@ -14,7 +15,7 @@ class GamePlayManager : public Component {
     TG_COMPONENT(GamePlayManager)
 public:
     static Ref<GamePlayManager> instance;
-    Ref<GameObject> directionalLight;
+    Ref<Light> directionalLight;
     Ref<GameObject> spawn_Points_Holder;
     Ref<GameObject> parking_Points_Holder;
     Ref<GameObject> startSparks;

@@ -123,9 +123,9 @@ TEST(VehicleStore, AVehicleBoughtWithExactlyItsPriceIsThenChosenByPlay) {
     store.NextVehicle();
     m.frames(1);
     EXPECT_TRUE(store.isLocked);
-    EXPECT_EQ(m.text("Canvas/Card/Name"), "Squad Sedan");
+    EXPECT_EQ(m.text("Canvas/Card/Name"), "Squad Saloon");
     EXPECT_EQ(m.text("Canvas/Card/Price"), "1200");
-    EXPECT_TRUE(m.object("Showroom/VehicleModels/Squad Sedan").activeSelf());
+    EXPECT_TRUE(m.object("Showroom/VehicleModels/Squad Saloon").activeSelf());
     EXPECT_FALSE(m.object("Showroom/VehicleModels/Patrol Hatchback").activeSelf());
 
     store.Play();  // locked: the purchase
