@@ -76,14 +76,15 @@ OnScreenControls::OnScreenControls() : buttons(defaultButtons()) {}
 std::vector<OnScreenButton> OnScreenControls::defaultButtons() {
     // For a right thumb: fire in the corner, aim and jump beside it, crouch and reload a reach
     // further, the four weapon slots in a row above; sprint beside the stick for the left thumb.
+    // The bottom strip of the screen's middle half stays clear for a banner.
     const Vec2 lowerRight{1.0f, 0.0f}, lowerLeft{0.0f, 0.0f};
     return {
         {"F", "Fire", lowerRight, {-140.0f, 150.0f}, 150.0f},
-        {"Z", "Aim", lowerRight, {-310.0f, 110.0f}, 110.0f},
+        {"Z", "Aim", lowerRight, {-310.0f, 150.0f}, 110.0f},
         {"Jump", "Jump", lowerRight, {-140.0f, 330.0f}, 110.0f},
-        {"C", "Crouch", lowerRight, {-460.0f, 90.0f}, 100.0f},
-        {"R", "Reload", lowerRight, {-300.0f, 260.0f}, 100.0f},
-        {"Sprint", "Sprint", lowerLeft, {420.0f, 110.0f}, 110.0f},
+        {"C", "Crouch", lowerRight, {-460.0f, 150.0f}, 100.0f},
+        {"R", "Reload", lowerRight, {-300.0f, 280.0f}, 100.0f},
+        {"Sprint", "Sprint", lowerLeft, {420.0f, 160.0f}, 110.0f},
         {"0", "1", lowerRight, {-430.0f, 470.0f}, 80.0f},
         {"1", "2", lowerRight, {-340.0f, 470.0f}, 80.0f},
         {"2", "3", lowerRight, {-250.0f, 470.0f}, 80.0f},
