@@ -8,6 +8,7 @@
 // two_bone.glb       a 2 m upright bar skinned to two joints ("root", "tip"), clips "Rest" and
 //                    "Bend" (the tip turned 90 degrees about Z)
 // morph_quad.glb     a 1 m quad with two morph targets (raised 1 m; moved 1 m along +X), clip "Wave"
+// cutout_quad.glb    a 2 m square, one half solid green, the other cut away by its alpha (MASK)
 // and faulty ones: truncated.glb (two_bone cut in half), not_gltf.glb (text), bad_index.glb (an
 // index past the last vertex), outside_buffer.glb (a buffer naming another file), bad_accessor.glb
 // (an accessor longer than its buffer view).
@@ -293,6 +294,58 @@ std::string morphQuad() {
     return b.bytes();
 }
 
+// A 2 m square facing up, its left half (towards -X in the engine) a solid green and its right
+// half cut away by the alpha test, as foliage and decals are drawn.
+std::string cutoutQuad() {
+    Builder b;
+    // glTF's +X is the engine's -X: the left half of the engine's picture is u < 0.5 here.
+    const std::vector<float> pos = {1, 0, -1, -1, 0, -1, -1, 0, 1, 1, 0, 1};
+    const std::vector<float> nor = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
+    const std::vector<float> uv = {0, 0, 1, 0, 1, 1, 0, 1};
+    tgl::Primitive p;
+    p.attributes["POSITION"] = b.accessor(pos, TINYGLTF_TYPE_VEC3, 3, true);
+    p.attributes["NORMAL"] = b.accessor(nor, TINYGLTF_TYPE_VEC3, 3);
+    p.attributes["TEXCOORD_0"] = b.accessor(uv, TINYGLTF_TYPE_VEC2, 2);
+    p.indices = b.indices({0, 1, 2, 0, 2, 3});
+    p.material = 0;
+    p.mode = TINYGLTF_MODE_TRIANGLES;
+    tgl::Mesh mesh;
+    mesh.name = "Leaf";
+    mesh.primitives.push_back(p);
+    b.m.meshes.push_back(mesh);
+    const unsigned char pixels[8] = {40, 200, 60, 255, 40, 200, 60, 0};
+    std::vector<unsigned char> png;
+    stbi_write_png_to_func([](void* ctx, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(ctx);
+        out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    }, &png, 2, 1, 4, pixels, 8);
+    tgl::Image img;
+    img.mimeType = "image/png";
+    img.bufferView = b.view(png.data(), png.size());
+    b.m.images.push_back(img);
+    tgl::Sampler s;
+    s.magFilter = TINYGLTF_TEXTURE_FILTER_NEAREST;
+    s.wrapS = s.wrapT = TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
+    b.m.samplers.push_back(s);
+    tgl::Texture t;
+    t.sampler = 0;
+    t.source = 0;
+    b.m.textures.push_back(t);
+    tgl::Material mat;
+    mat.name = "Leaf";
+    mat.pbrMetallicRoughness.baseColorTexture.index = 0;
+    mat.alphaMode = "MASK";
+    mat.alphaCutoff = 0.5;
+    mat.doubleSided = true;
+    b.m.materials.push_back(mat);
+    tgl::Node node;
+    node.name = "Leaf";
+    node.mesh = 0;
+    b.m.nodes.push_back(node);
+    addScene(b, {0});
+    return b.bytes();
+}
+
 // A .glb of one JSON chunk and no binary one, made by hand.
 std::string glbFromJson(std::string json) {
     while (json.size() % 4) json += ' ';
@@ -340,6 +393,7 @@ int main(int argc, char** argv) {
         {"textured_box.glb", box},
         {"two_bone.glb", bone},
         {"morph_quad.glb", morphQuad()},
+        {"cutout_quad.glb", cutoutQuad()},
         {"truncated.glb", bone.substr(0, bone.size() / 2)},
         {"not_gltf.glb", "this is not a model\n"},
         {"bad_index.glb", texturedBox(true)},

@@ -388,14 +388,16 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
     const float radius = model->bounds.radius() * maxScale(world);
     const float distance = glm::length(center - eye);
     const bool inView = distance - radius <= drawDistance && sphereVisible(frustum_, center, radius);
-    const bool casts = r.castShadows && shadowMode_ != 0 &&
+    // Things too small to see at their distance throw shadows too small to see.
+    const float distance0 = std::max(distance, 1e-3f);
+    const bool casts = r.castShadows && shadowMode_ != 0 && radius / distance0 * lodScale >= 0.03f &&
                        glm::length(glm::cross(center - shadowCenter_, sunDirection_)) <= shadowRadius_ + radius;
     if (!inView) ++stats_.culled;
     if (!inView && !casts) return;
 
     // Simpler versions for what is small on screen: the model's own simpler files where it has
     // them (not for animated ones, whose pose fits their own nodes only), else simpler index lists.
-    const float share = radius / std::max(distance, 1e-3f) * lodScale;
+    const float share = radius / distance0 * lodScale;
     int lod = share < 0.15f ? 2 : share < 0.4f ? 1 : 0;
     if (!r.posed() && lod > 0 && set->lods[static_cast<std::size_t>(lod - 1)]) {
         model = set->lods[static_cast<std::size_t>(lod - 1)].get();
@@ -748,9 +750,9 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
                 glUniform3fv(uLightColor, chosenCount_, glm::value_ptr(color[0]));
             }
         }
-        // Shadows are soft and small on screen: they take the next simpler level.
+        // A shadow shows an outline only: it takes the simplest level.
         GpuPrimitive& g = gpu(*first.primitive);
-        const int level = std::min(first.lod + (shadowPass ? 1 : 0), 2);
+        const int level = shadowPass ? 2 : first.lod;
         const auto* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(g.first[level]) * sizeof(std::uint32_t));
         const int triangles = g.count[level] / 3;
         if (first.streamBase < 0) {

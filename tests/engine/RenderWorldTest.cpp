@@ -286,6 +286,29 @@ TEST_F(RenderWorldTest, FartherModelsAreDrawnWithFewerTrianglesAndTheBiasMovesTh
     EXPECT_GT(trianglesAt(12.0f, 3), middle) << "Ultra keeps more detail at the same distance";
 }
 
+TEST_F(RenderWorldTest, ACutOutMaterialShowsWhatIsBehindItsClearPartInPictureAndShadow) {
+    const std::string content = Models::contentDir();
+    Models::setContentDir(TOWNGUARD_TEST_FIXTURES);
+    Models::clear();
+    topDownCamera();
+    shape("plane", {0, 0, 0}, {4, 1, 4}).color = {0.8f, 0.8f, 0.8f, 1};
+    shape("cutout_quad", {0, 3, 0}, {2, 1, 2});  // 4 m square: solid for x < 0, cut away for x > 0
+    // The sun straight down (a touch off, so the light has a direction): shadows fall below.
+    GameObject& s = engine.createObject("Sun");
+    s.transform().setRotation(lookRotation(glm::normalize(Vec3(0.01f, -1, 0)), Vec3(0, 0, 1)));
+    Light& light = s.addComponent<Light>();
+    light.shadows = LightShadows::Hard;
+    const Frame f = draw();
+    const auto solid = pixelOf(-1.0f, 0.5f), clear = pixelOf(1.0f, 0.5f);
+    const unsigned char* g = &f.rgba[static_cast<std::size_t>(((Height - 1 - solid[1]) * Width + solid[0]) * 4)];
+    EXPECT_GT(g[1], g[0] + 60) << "the solid half is the texture's green";
+    // Through the cut-out half: the ground, as lit as open ground, so the shadow map let the sun
+    // through there too.
+    EXPECT_NEAR(f.at(clear[0], clear[1]), groundAt(f, 6.0f, 0.5f), 3.0f) << "the cut-out half shows the lit ground";
+    Models::clear();
+    Models::setContentDir(content);
+}
+
 TEST_F(RenderWorldTest, ASceneWithoutACameraDrawsNoWorld) {
     shape("cube", {0, 0, 5});
     engine.frame(1.0 / 60);
