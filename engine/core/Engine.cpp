@@ -508,7 +508,10 @@ void Engine::tagChanged(GameObject& o) {
 const std::vector<Component*>& Engine::order() const {
     if (orderDirty_ || !order_) {
         auto list = std::make_shared<std::vector<Component*>>();
+        auto updaters = std::make_shared<std::vector<Component*>>();
+        auto lateUpdaters = std::make_shared<std::vector<Component*>>();
         list->reserve(order_ ? order_->size() : 64);
+        updaters->reserve(updaters_ ? updaters_->size() : 64);
         std::vector<GameObject*> stack;
         std::uint32_t objects = 0;
         auto walkRoots = [&](const std::vector<GameObject*>& roots) {
@@ -522,6 +525,8 @@ const std::vector<Component*>& Engine::order() const {
                     if (c->alive()) {
                         c->order_ = static_cast<std::uint32_t>(list->size());
                         list->push_back(c.get());
+                        if (c->type_->updates) updaters->push_back(c.get());
+                        if (c->type_->lateUpdates) lateUpdaters->push_back(c.get());
                     }
                 for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
             }
@@ -529,6 +534,8 @@ const std::vector<Component*>& Engine::order() const {
         walkRoots(scene_->roots_);
         walkRoots(kept_);
         order_ = std::move(list);
+        updaters_ = std::move(updaters);
+        lateUpdaters_ = std::move(lateUpdaters);
         orderDirty_ = false;
         live_.orderChanged();
     }
@@ -638,9 +645,10 @@ void Engine::runFixedSteps() {
 
 void Engine::updateComponents(bool late) {
     order();
-    auto list = order_;  // held alive even if a callback changes the structure
+    auto list = late ? lateUpdaters_ : updaters_;  // held alive even if a callback changes the structure
+    // enableCalled_ is true exactly while the component is enabled on an active object.
     for (Component* c : *list)
-        if (c->alive() && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) {
+        if (c->started_ && c->enableCalled_ && c->alive()) {
             if (late)
                 guarded(*c, "onLateUpdate", [&] { c->onLateUpdate(); });
             else

@@ -239,7 +239,9 @@ private:
     bool building_ = false;
     bool inFrame_ = false;  // between steps 2 and 10 of a frame
     bool startPending_ = false;  // something was switched on or enabled since the last start step
-    mutable std::shared_ptr<std::vector<Component*>> order_;
+    mutable std::shared_ptr<std::vector<Component*>> order_;    // every component, in scene order
+    mutable std::shared_ptr<std::vector<Component*>> updaters_;  // those with an onUpdate of their own
+    mutable std::shared_ptr<std::vector<Component*>> lateUpdaters_;
     mutable bool orderDirty_ = true;
     mutable LiveIndex live_;
 };

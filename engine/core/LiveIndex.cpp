@@ -94,9 +94,12 @@ const std::vector<Component*>& LiveIndex::components(std::size_t view, Matcher m
     for (std::size_t t = 0; t < byType_.size(); ++t) {
         List<Component>& list = byType_[t];
         if (list.items.size() == list.holes) continue;  // none live
-        tidy(list);
-        if (v.matches[t] < 0) v.matches[t] = matches(*list.items.front()) ? 1 : 0;
+        if (v.matches[t] < 0) {
+            Component* sample = *std::find_if(list.items.begin(), list.items.end(), [](Component* c) { return c; });
+            v.matches[t] = matches(*sample) ? 1 : 0;
+        }
         if (!v.matches[t]) continue;
+        tidy(list);
         v.items.insert(v.items.end(), list.items.begin(), list.items.end());
         ++lists;
     }

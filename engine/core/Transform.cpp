@@ -87,20 +87,32 @@ void Transform::markStale() {
 }
 
 void Transform::recompute() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
+    // Translation * rotation * scale, written out: the rotation's columns scaled, the position last.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const glm::mat4 local(Vec4(r[0] * localScale_.x, 0.0f), Vec4(r[1] * localScale_.y, 0.0f),
+                          Vec4(r[2] * localScale_.z, 0.0f), Vec4(localPosition_, 1.0f));
     if (const Transform* p = parent()) {
         const glm::mat4& pw = p->world();  // brings the parent up to date first
-        world_ = pw * local;
-        worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
-        worldScale_ = p->worldScale_ * localScale_;
+        // Both are affine: the bottom row stays (0, 0, 0, 1).
+        for (int c = 0; c < 4; ++c)
+            world_[c] = pw[0] * local[c].x + pw[1] * local[c].y + pw[2] * local[c].z + (c == 3 ? pw[3] : Vec4(0.0f));
     } else {
         world_ = local;
+    }
+    stale_ = false;
+    rotationStale_ = true;
+    if (++version_ == 0) version_ = 1;
+}
+
+void Transform::recomputeRotation() const {
+    if (const Transform* p = parent()) {
+        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
+        worldScale_ = p->lossyScale() * localScale_;
+    } else {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
-    stale_ = false;
-    if (++version_ == 0) version_ = 1;
+    rotationStale_ = false;
 }
 
 void Transform::setPosition(const Vec3& pos) {

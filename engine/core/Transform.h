@@ -51,6 +51,7 @@ public:
     void setPosition(const Vec3& p);
     Quat rotation() const {
         refresh();
+        if (rotationStale_) recomputeRotation();
         return worldRotation_;
     }
     void setRotation(const Quat& q);
@@ -58,6 +59,7 @@ public:
     void setEulerAngles(const Vec3& e) { setRotation(eulerToQuat(e)); }
     Vec3 lossyScale() const {
         refresh();
+        if (rotationStale_) recomputeRotation();
         return worldScale_;
     }
 
@@ -96,6 +98,8 @@ private:
         if (stale_) recompute();
     }
     void recompute() const;
+    // The world rotation and scale, which drawing never needs, follow only when asked for.
+    void recomputeRotation() const;
     // This transform and its whole subtree must be recomputed before their next read. A stale
     // transform's descendants are all stale already, so the walk stops at one.
     void markStale();
@@ -109,6 +113,7 @@ private:
     mutable Vec3 worldScale_{1.0f};
     mutable std::uint32_t version_ = 0;
     mutable bool stale_ = true;
+    mutable bool rotationStale_ = true;
 };
 
 }  // namespace tg

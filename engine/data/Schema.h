@@ -373,6 +373,9 @@ struct ComponentType {
     std::string name;
     std::type_index id = typeid(void);
     std::size_t index = 0;  // its place in the registry, from 0
+    // Whether the type has an onUpdate / onLateUpdate of its own: the frame calls only those.
+    bool updates = true;
+    bool lateUpdates = true;
     std::function<std::unique_ptr<Component>()> create;
     std::function<void*(Component&)> self;
     std::vector<FieldOps> fields;
@@ -471,6 +474,9 @@ public:
         type->id = typeid(T);
         type->create = [] { return std::unique_ptr<Component>(new T()); };
         type->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
+        // &T::onUpdate names Component's own unless T (or a base between) overrides it.
+        type->updates = !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
+        type->lateUpdates = !std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>;
         Schema<T> schema(*type);
         T::describe(schema);
         type->fields = std::move(schema.fields());
