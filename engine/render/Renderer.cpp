@@ -28,7 +28,11 @@ constexpr GLuint AttrPosition = 0, AttrNormal = 1, AttrUv = 2, AttrModel = 3, At
 constexpr int MaxLightsPerDraw = 4;
 constexpr std::size_t MaxFrameLights = 32;
 
-const char* const LitVertex = R"(#version 330 core
+// The lit shaders come in variants, made when first needed, for each number of lights an object
+// takes (LIGHTS, 0 to 4) and each kind of sun shadow (SHADOWS: 0 none, 1 hard, 2 soft): the
+// software renderer runs every pixel through the whole shader, so what a variant leaves out
+// (loops, shadow look-ups, the varyings they need) is time saved on every pixel.
+const char* const LitVertex = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 uv;
@@ -43,7 +47,9 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vTint;
+#if SHADOWS > 0
 out vec3 vShadow;
+#endif
 void main() {
     mat4 m = mat4(model0, model1, model2, model3);
     vec4 w = m * vec4(position, 1.0);
@@ -51,18 +57,22 @@ void main() {
     vNormal = mat3(m) * normal;
     vUv = uv;
     vTint = tint;
+#if SHADOWS > 0
     vec4 s = lightViewProj * w;
     vShadow = s.xyz / s.w * 0.5 + 0.5;
+#endif
     gl_Position = viewProj * w;
 }
 )";
 
-const char* const LitFragment = R"(#version 330 core
+const char* const LitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vTint;
+#if SHADOWS > 0
 in vec3 vShadow;
+#endif
 uniform sampler2D albedo;
 uniform sampler2DShadow shadowMap;
 uniform vec4 baseColor;
@@ -72,12 +82,12 @@ uniform bool unlit;
 uniform vec3 sunDirection;  // towards the sun
 uniform vec3 sunColor;
 uniform vec3 ambient;
-uniform int shadowMode;     // 0 none, 1 hard, 2 soft
 uniform float shadowTexel;
-uniform int lightCount;
-uniform vec4 lightPositionRange[4];
-uniform vec4 lightDirectionCos[4];
-uniform vec3 lightColor[4];
+#if LIGHTS > 0
+uniform vec4 lightPositionRange[LIGHTS];
+uniform vec4 lightDirectionCos[LIGHTS];
+uniform vec3 lightColor[LIGHTS];
+#endif
 uniform vec3 eye;
 uniform bool fogOn;
 uniform vec3 fogColor;
@@ -85,14 +95,21 @@ uniform vec2 fogRange;
 out vec4 fragColor;
 
 float sunShadow(float ndotl) {
-    if (shadowMode == 0 || vShadow.x <= 0.0 || vShadow.x >= 1.0 || vShadow.y <= 0.0 || vShadow.y >= 1.0 || vShadow.z >= 1.0)
+#if SHADOWS == 0
+    return 1.0;
+#else
+    if (vShadow.x <= 0.0 || vShadow.x >= 1.0 || vShadow.y <= 0.0 || vShadow.y >= 1.0 || vShadow.z >= 1.0)
         return 1.0;
     float bias = shadowTexel * (1.0 + 2.0 * (1.0 - ndotl));
     vec3 p = vec3(vShadow.xy, vShadow.z - bias);
-    if (shadowMode == 1) return texture(shadowMap, p);
+#if SHADOWS == 1
+    return texture(shadowMap, p);
+#else
     // Two filtered taps across the diagonal: a wider penumbra for half the cost of four.
     return 0.5 * (texture(shadowMap, p + vec3(-0.9, -0.6, 0.0) * shadowTexel) +
                   texture(shadowMap, p + vec3(0.9, 0.6, 0.0) * shadowTexel));
+#endif
+#endif
 }
 
 void main() {
@@ -106,7 +123,8 @@ void main() {
         // Sky light from above, a little bounce from the ground below.
         vec3 light = ambient * (0.75 + 0.25 * n.y) + emissive;
         light += sunColor * ndotl * sunShadow(ndotl);
-        for (int i = 0; i < lightCount; ++i) {
+#if LIGHTS > 0
+        for (int i = 0; i < LIGHTS; ++i) {
             vec3 d = lightPositionRange[i].xyz - vWorld;
             float dist = length(d);
             vec3 l = d / max(dist, 1e-4);
@@ -118,6 +136,7 @@ void main() {
             }
             light += lightColor[i] * fall * max(dot(n, l), 0.0);
         }
+#endif
         rgb *= light;
     }
     if (fogOn) {
@@ -244,14 +263,11 @@ bool Renderer::build() {
         return false;
     }
     std::string why;
-    if (!lit_.build(LitVertex, LitFragment, "world's", why) || !depth_.build(DepthVertex, DepthFragment, "shadow map's", why) ||
-        !sky_.build(SkyVertex, SkyFragment, "sky's", why)) {
+    if (!lit(MaxLightsPerDraw, 2) || !lit(0, 0)) return false;  // the richest and the plainest, to know they build
+    if (!depth_.build(DepthVertex, DepthFragment, "shadow map's", why) || !sky_.build(SkyVertex, SkyFragment, "sky's", why)) {
         fail(why);
         return false;
     }
-    glUseProgram(lit_.id());
-    glUniform1i(lit_.uniform("albedo"), 0);
-    glUniform1i(lit_.uniform("shadowMap"), 1);
     glUseProgram(depth_.id());
     glUniform1i(depth_.uniform("albedo"), 0);
     glUseProgram(0);
@@ -286,6 +302,62 @@ bool Renderer::build() {
         return false;
     }
     return true;
+}
+
+Renderer::LitProgram* Renderer::lit(int lights, int shadows) {
+    LitProgram& v = lit_[lights][shadows];
+    if (v.program) return &v;
+    if (v.failed) return nullptr;
+    const std::string head = "#version 330 core\n#define LIGHTS " + std::to_string(lights) + "\n#define SHADOWS " + std::to_string(shadows) + "\n";
+    const std::string vs = head + LitVertex, fs = head + LitFragment;
+    std::string why;
+    if (!v.program.build(vs.c_str(), fs.c_str(), "world's", why)) {
+        v.failed = true;
+        fail(why);
+        return nullptr;
+    }
+    const gl::Program& p = v.program;
+    glUseProgram(p.id());
+    glUniform1i(p.uniform("albedo"), 0);
+    glUniform1i(p.uniform("shadowMap"), 1);
+    v.viewProj = p.uniform("viewProj");
+    v.lightViewProj = p.uniform("lightViewProj");
+    v.sunDirection = p.uniform("sunDirection");
+    v.sunColor = p.uniform("sunColor");
+    v.ambient = p.uniform("ambient");
+    v.shadowTexel = p.uniform("shadowTexel");
+    v.eye = p.uniform("eye");
+    v.fogOn = p.uniform("fogOn");
+    v.fogColor = p.uniform("fogColor");
+    v.fogRange = p.uniform("fogRange");
+    v.cutoff = p.uniform("alphaCutoff");
+    v.baseColor = p.uniform("baseColor");
+    v.emissive = p.uniform("emissive");
+    v.unlit = p.uniform("unlit");
+    v.lightPos = p.uniform("lightPositionRange");
+    v.lightDir = p.uniform("lightDirectionCos");
+    v.lightColor = p.uniform("lightColor");
+    glUseProgram(0);
+    return &v;
+}
+
+// Makes `v` current with this frame's view, sun, ambient light and fog.
+void Renderer::useLit(LitProgram& v) {
+    glUseProgram(v.program.id());
+    if (v.frame == frameNumber_) return;
+    v.frame = frameNumber_;
+    glUniformMatrix4fv(v.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+    glUniformMatrix4fv(v.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    glUniform3fv(v.sunDirection, 1, glm::value_ptr(sunDirection_));
+    glUniform3fv(v.sunColor, 1, glm::value_ptr(sunColor_));
+    const Vec3 ambient = rgb(RenderSettings::ambientColor);
+    glUniform3fv(v.ambient, 1, glm::value_ptr(ambient));
+    glUniform1f(v.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glUniform3fv(v.eye, 1, glm::value_ptr(eye_));
+    glUniform1i(v.fogOn, RenderSettings::fog ? 1 : 0);
+    const Vec3 fog = rgb(RenderSettings::fogColor);
+    glUniform3fv(v.fogColor, 1, glm::value_ptr(fog));
+    glUniform2f(v.fogRange, RenderSettings::fogStart, RenderSettings::fogEnd);
 }
 
 Renderer::GpuPrimitive& Renderer::gpu(const MeshPrimitive& p) {
@@ -665,16 +737,7 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(instanceCapacity_, 1) * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
 
-    const gl::Program& program = shadowPass ? depth_ : lit_;
-    const int uCutoff = program.uniform("alphaCutoff");
-    const int uBase = shadowPass ? program.uniform("baseAlpha") : program.uniform("baseColor");
-    const int uEmissive = shadowPass ? -1 : program.uniform("emissive");
-    const int uUnlit = shadowPass ? -1 : program.uniform("unlit");
-    const int uLightCount = shadowPass ? -1 : program.uniform("lightCount");
-    const int uLightPos = shadowPass ? -1 : program.uniform("lightPositionRange");
-    const int uLightDir = shadowPass ? -1 : program.uniform("lightDirectionCos");
-    const int uLightColor = shadowPass ? -1 : program.uniform("lightColor");
-    const int uShadowMode = shadowPass ? -1 : program.uniform("shadowMode");
+    const int depthCutoff = depth_.uniform("alphaCutoff"), depthBase = depth_.uniform("baseAlpha");
     bool cullOn = true;
     glEnable(GL_CULL_FACE);
 
@@ -715,19 +778,12 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
             else glDisable(GL_CULL_FACE);
         }
         const float cutoff = m && m->alphaMode == AlphaMode::Mask ? std::max(m->alphaCutoff, 0.001f) : 0.0f;
-        glUniform1f(uCutoff, cutoff);
         const Color base = m ? m->baseColor : Color::white();
-        if (shadowPass) glUniform1f(uBase, base.a);
-        else glUniform4f(uBase, base.r, base.g, base.b, base.a);
-        glActiveTexture(GL_TEXTURE0);
-        const bool textured = m && m->texture >= 0 && first.model && static_cast<std::size_t>(m->texture) < first.model->textures.size();
-        if (!shadowPass || cutoff > 0.0f)
-            glBindTexture(GL_TEXTURE_2D, textured ? texture(first.model->textures[static_cast<std::size_t>(m->texture)]) : whiteTexture_.id());
-        if (!shadowPass) {
-            const Vec3 emissive = m ? m->emissive : Vec3(0.0f);
-            glUniform3fv(uEmissive, 1, glm::value_ptr(emissive));
-            glUniform1i(uUnlit, m && m->unlit ? 1 : 0);
-            glUniform1i(uShadowMode, first.receiveShadows ? shadowMode_ : 0);
+        LitProgram* v = nullptr;
+        if (shadowPass) {
+            glUniform1f(depthCutoff, cutoff);
+            glUniform1f(depthBase, base.a);
+        } else {
             // The lights near this run: around its first item, grown to hold the whole run.
             Vec3 lo = first.center - first.radius, hi = first.center + first.radius;
             for (std::size_t j = k + 1; j < end; ++j) {
@@ -735,6 +791,21 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
                 hi = glm::max(hi, items_[order[j]].center + items_[order[j]].radius);
             }
             chooseLights((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
+            const bool unlit = m && m->unlit;
+            v = lit(unlit ? 0 : chosenCount_, first.receiveShadows && !unlit ? shadowMode_ : 0);
+            if (!v) continue;
+            useLit(*v);
+            glUniform1f(v->cutoff, cutoff);
+            glUniform4f(v->baseColor, base.r, base.g, base.b, base.a);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        const bool textured = m && m->texture >= 0 && first.model && static_cast<std::size_t>(m->texture) < first.model->textures.size();
+        if (!shadowPass || cutoff > 0.0f)
+            glBindTexture(GL_TEXTURE_2D, textured ? texture(first.model->textures[static_cast<std::size_t>(m->texture)]) : whiteTexture_.id());
+        if (v) {
+            const Vec3 emissive = m ? m->emissive : Vec3(0.0f);
+            glUniform3fv(v->emissive, 1, glm::value_ptr(emissive));
+            glUniform1i(v->unlit, m && m->unlit ? 1 : 0);
             Vec4 pos[MaxLightsPerDraw], dir[MaxLightsPerDraw];
             Vec3 color[MaxLightsPerDraw];
             for (int i = 0; i < chosenCount_; ++i) {
@@ -743,11 +814,10 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
                 dir[i] = l.directionCos;
                 color[i] = l.color;
             }
-            glUniform1i(uLightCount, chosenCount_);
-            if (chosenCount_ > 0) {
-                glUniform4fv(uLightPos, chosenCount_, glm::value_ptr(pos[0]));
-                glUniform4fv(uLightDir, chosenCount_, glm::value_ptr(dir[0]));
-                glUniform3fv(uLightColor, chosenCount_, glm::value_ptr(color[0]));
+            if (chosenCount_ > 0 && !(m && m->unlit)) {
+                glUniform4fv(v->lightPos, chosenCount_, glm::value_ptr(pos[0]));
+                glUniform4fv(v->lightDir, chosenCount_, glm::value_ptr(dir[0]));
+                glUniform3fv(v->lightColor, chosenCount_, glm::value_ptr(color[0]));
             }
         }
         // A shadow shows an outline only: it takes the simplest level.
@@ -877,19 +947,7 @@ void Renderer::submit() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
-    glUseProgram(lit_.id());
-    glUniformMatrix4fv(lit_.uniform("viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-    glUniformMatrix4fv(lit_.uniform("lightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-    glUniform3fv(lit_.uniform("sunDirection"), 1, glm::value_ptr(sunDirection_));
-    glUniform3fv(lit_.uniform("sunColor"), 1, glm::value_ptr(sunColor_));
-    const Vec3 ambient = rgb(RenderSettings::ambientColor);
-    glUniform3fv(lit_.uniform("ambient"), 1, glm::value_ptr(ambient));
-    glUniform1f(lit_.uniform("shadowTexel"), shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform3fv(lit_.uniform("eye"), 1, glm::value_ptr(eye_));
-    glUniform1i(lit_.uniform("fogOn"), RenderSettings::fog ? 1 : 0);
-    const Vec3 fog = rgb(RenderSettings::fogColor);
-    glUniform3fv(lit_.uniform("fogColor"), 1, glm::value_ptr(fog));
-    glUniform2f(lit_.uniform("fogRange"), RenderSettings::fogStart, RenderSettings::fogEnd);
+    ++frameNumber_;  // every variant takes this frame's view when it is first used in it
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_.id() : 0);
     drawPass(false, visibleOrder_);

@@ -115,7 +115,19 @@ private:
 
     bool ok_ = false;
     std::string error_;
-    gl::Program lit_, depth_, sky_;
+    struct LitProgram {
+        gl::Program program;
+        bool failed = false;
+        std::uint64_t frame = 0;  // the frame whose uniforms it holds
+        int viewProj = -1, lightViewProj = -1, sunDirection = -1, sunColor = -1, ambient = -1, shadowTexel = -1, eye = -1,
+            fogOn = -1, fogColor = -1, fogRange = -1, cutoff = -1, baseColor = -1, emissive = -1, unlit = -1,
+            lightPos = -1, lightDir = -1, lightColor = -1;
+    };
+    LitProgram* lit(int lights, int shadows);
+    void useLit(LitProgram& v);
+    LitProgram lit_[5][3];  // by lights and shadow kind
+    std::uint64_t frameNumber_ = 0;
+    gl::Program depth_, sky_;
     gl::VertexArray skyVao_, streamVao_;
     gl::Buffer instanceBuffer_, streamBuffer_;
     std::size_t instanceCapacity_ = 0, streamCapacity_ = 0;
