@@ -50,7 +50,8 @@ Gl& gl() {
     return g;
 }
 
-// A scene of the town alone, under its sun, seen from `eye` turned `turn` (degrees: pitch, yaw).
+// A scene of the town alone, under its sun, seen from `eye` turned `turn` (degrees: pitch, yaw),
+// through a camera that sees as far as the mission's does (the town's fog closes in before that).
 std::string sceneFile(const std::string& town, float x, float y, float z, float pitch, float yaw) {
     const std::string path = (std::filesystem::temp_directory_path() / ("townguard-bench-" + town + ".json")).string();
     std::ofstream f(path);
@@ -59,7 +60,7 @@ std::string sceneFile(const std::string& town, float x, float y, float z, float 
          "components": [{"type": "Light", "lightType": "Directional", "intensity": 1.1, "shadows": "Soft"}]},
         {"name": "Camera", "tag": "MainCamera", "transform": {"position": [)"
       << x << ", " << y << ", " << z << R"(], "rotation": [)" << pitch << ", " << yaw << R"(, 0]},
-         "components": [{"type": "Camera", "fieldOfView": 60}]}]})";
+         "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 180}]}]})";
     return path;
 }
 

@@ -351,19 +351,15 @@ bool prop(Town& t, Value::Array& into, const std::string& mesh, double x, double
 void tree(Town& t, double x, double z, double ground) {
     Rect foot{x - 0.4, z - 0.4, x + 0.4, z + 0.4};
     if (!t.clear(foot)) return;
-    const double h = t.dice.uniform(3.2, 4.6), crown = t.dice.uniform(2.6, 3.6);
-    const std::string name = t.next("Tree");
-    Value trunk = Value::object({{"name", "Trunk"},
-                                 {"transform", Value::object({{"position", vec3(x, ground + h * 0.5, z)}, {"scale", vec3(0.35, h * 0.5, 0.35)}})},
-                                 {"components", Value(Value::Array{meshRenderer("cylinder", "#5A4632")})}});
+    const double size = t.dice.uniform(0.85, 1.2), yaw = std::round(t.dice.uniform(0, 360));
+    Value::Array comps{meshRenderer("props/tree", t.dice.pick(t.strings(*t.table, "trees")))};
     if (t.colliders)
-        trunk.set("components", Value(Value::Array{meshRenderer("cylinder", "#5A4632"),
-                                                   Value::object({{"type", "CapsuleCollider"}, {"radius", 0.5}, {"height", 2.0}})}));
-    Value leaves = Value::object({{"name", "Crown"},
-                                  {"transform", Value::object({{"position", vec3(x, ground + h + crown * 0.3, z)},
-                                                               {"scale", vec3(crown, crown * 0.9, crown)}})},
-                                  {"components", Value(Value::Array{meshRenderer("sphere", t.dice.pick(t.strings(*t.table, "trees")))})}});
-    t.props.push_back(group(name, Value::Array{trunk, leaves}));
+        comps.push_back(Value::object({{"type", "CapsuleCollider"}, {"center", vec3(0, 1.3, 0)}, {"radius", 0.25}, {"height", 2.6}}));
+    t.props.push_back(Value::object({{"name", t.next("Tree")},
+                                     {"transform", Value::object({{"position", vec3(x, ground, z)},
+                                                                  {"rotation", vec3(0, yaw, 0)},
+                                                                  {"scale", vec3(size, size, size)}})},
+                                     {"components", Value(std::move(comps))}}));
     t.solid.push_back(foot);
 }
 
@@ -421,7 +417,7 @@ void square(Town& t, const Block& b) {
     lamp(t, a.x1 - 7, a.cz(), 270);
     lamp(t, a.cx() - 8, a.z0 + 7, 0);
     lamp(t, a.cx() + 8, a.z1 - 7, 180);
-    for (double x = a.x0 + 1; x <= a.x1 - 1; x += 4) {
+    for (double x = a.x0 + 1; x <= a.x1 - 1; x += 6) {
         prop(t, t.props, "props/bollard", x, 0.17, a.z0 + 0.4, 0, 0.3, 1.0, 0.3);
         prop(t, t.props, "props/bollard", x, 0.17, a.z1 - 0.4, 0, 0.3, 1.0, 0.3);
     }
@@ -519,7 +515,7 @@ void pavementsAndKerbs(Town& t, const std::vector<Block>& bs) {
             if (alongX) lamp(t, s + jitter, edge, side > 0 ? 180 : 0);
             else lamp(t, edge, s + jitter, side > 0 ? 270 : 90);
         }
-        for (double s = from + 10; s < to - 10; s += t.dice.uniform(18, 36)) {
+        for (double s = from + 10; s < to - 10; s += t.dice.uniform(28, 50)) {
             const double p = edge + side * 0.9;
             const int kind = t.dice.below(4);
             if (kind == 0) alongX ? prop(t, t.props, "props/hydrant", s, 0.14, p, 0, 0.35, 0.75, 0.35)
@@ -534,7 +530,7 @@ void pavementsAndKerbs(Town& t, const std::vector<Block>& bs) {
         // Parked cars in the kerb lane, nose to tail with gaps.
         const double lane = line + side * (half - 1.2);
         for (double s = from + 4; s < to - 4; s += t.dice.uniform(5.5, 16)) {
-            if (!t.dice.chance(0.45)) continue;
+            if (!t.dice.chance(0.35)) continue;
             const ModelSize& car = t.dice.pick(t.carModels);
             const double yaw = alongX ? (side > 0 ? 270 : 90) : (side > 0 ? 180 : 0);
             const std::string tint = car.mesh == "cars/bus" ? "" : t.dice.pick(t.cars);
@@ -715,7 +711,7 @@ Value menuBackdrop(const Value& table) {
                              {"transform", Value::object({{"position", Value(at)}, {"rotation", Value(turn)}})},
                              {"components", Value(Value::Array{Value::object({{"type", "Camera"},
                                                                               {"fieldOfView", 55.0},
-                                                                              {"farClip", 600.0}})})}})})}});
+                                                                              {"farClip", 260.0}})})}})})}});
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ void optimiseOrder(Model& model) {
     }
 }
 
-void makeLods(Model& model, const std::vector<float>& ratios) {
+void makeLods(Model& model, const std::vector<float>& ratios, bool sloppy) {
     optimiseOrder(model);
     for (Primitive& p : model.primitives) {
         p.lods.clear();
@@ -122,7 +122,7 @@ void makeLods(Model& model, const std::vector<float>& ratios) {
                 n = meshopt_simplify(out.data(), p.indices.data(), p.indices.size(), pos.data(), p.vertices.size(),
                                      sizeof(float) * 3, std::max<std::size_t>(target, 3), 0.2f, 0, &err);
             }
-            if (n > target + target / 2) {
+            if (sloppy && n > target + target / 2) {
                 // Many separate pieces (a lamp's glass, its bolts) keep their borders: merge across them.
                 n = meshopt_simplifySloppy(out.data(), p.indices.data(), p.indices.size(), pos.data(), p.vertices.size(),
                                            sizeof(float) * 3, std::max<std::size_t>(target, 3), 0.05f, &err);
@@ -133,6 +133,17 @@ void makeLods(Model& model, const std::vector<float>& ratios) {
             if (!p.lods.empty() && out.size() > p.lods.back().size()) out = p.lods.back();
             p.lods.push_back(std::move(out));
         }
+    }
+}
+
+void simplifyTo(Model& model, std::size_t triangles) {
+    const std::size_t total = model.triangleCount();
+    if (total <= triangles) return;
+    // Only the shape-keeping simplifier here: the finest level is seen close up.
+    makeLods(model, {static_cast<float>(triangles) / static_cast<float>(total)}, false);
+    for (Primitive& p : model.primitives) {
+        if (!p.lods.empty() && !p.lods[0].empty()) p.indices = p.lods[0];
+        p.lods.clear();
     }
 }
 

@@ -31,8 +31,12 @@ void repaint(Image& img, glm::vec3 color, float mix = 1.0f);
 void grade(Image& img, float saturation, glm::vec3 tint);
 
 // Orders triangles for the vertex cache and adds coarser index lists, one for each ratio of the
-// finest triangle count (written as the model's _lod1, _lod2 ... files).
-void makeLods(Model& model, const std::vector<float>& ratios);
+// finest triangle count (written as the model's _lod1, _lod2 ... files). With `sloppy`, a shape of many
+// separate pieces that will not simplify is merged across them (right for distance, wrong up close).
+void makeLods(Model& model, const std::vector<float>& ratios, bool sloppy = true);
+// Simplifies the finest level itself to about `triangles` (for things the town has many of, where
+// the detail cannot be seen but its cost can).
+void simplifyTo(Model& model, std::size_t triangles);
 // The model with its level `level` (1 and up) index lists in place of the finest ones.
 Model lodLevel(const Model& model, std::size_t level);
 void optimiseOrder(Model& model);

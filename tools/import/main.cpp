@@ -1,6 +1,8 @@
 // townguard-import: turns the few source files the game uses from freely licensed Debian game-data
 // packages into the compact .glb models committed under content/models/, and writes their credits
 // into content/CREDITS.md. The game never runs it: it reads only the committed files.
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,8 @@
 #include <map>
 #include <regex>
 #include <sstream>
+
+#include <glm/gtc/constants.hpp>
 
 #include "GlbWriter.h"
 #include "People.h"
@@ -65,6 +69,7 @@ const Source NOBIAX{"redeclipse-data", "CC0-1.0", "Nobiax"};
 const Source DZIQ{"redeclipse-data", "CC-BY-SA-3.0 (adapted under CC-BY-SA-4.0)", "Radek Jedrecki (Dziq)"};
 const Source SNIPERGOTH{"redeclipse-data", "CC-BY-SA-3.0 (adapted under CC-BY-SA-4.0)", "SniperGoth"};
 const Source JOJO{"redeclipse-data", "CC-BY-SA-3.0 (adapted under CC-BY-SA-4.0)", "Derek \"JoJo\" Stegall"};
+const Source OWN{"none (made by this project's importer)", "GPL-3.0-or-later", "the Townguard developers"};
 const Source MIKEPLUS{"redeclipse-data", "CC-BY-SA-3.0 (adapted under CC-BY-SA-4.0)", "Mike Ledger (mikeplus64)"};
 
 struct Recipe {
@@ -83,7 +88,9 @@ struct Recipe {
 // glTF's axes from a Z-up source whose forward is +Y and right +X.
 const glm::mat3 Z_UP_FORWARD_Y = glm::mat3(glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
 
-Model prop(const Roots& r, const std::string& dir, const std::string& obj, float height, float turn = 0) {
+// A Red Eclipse prop sized to `height`, its finest level at most `budget` triangles.
+Model prop(const Roots& r, const std::string& dir, const std::string& obj, float height, float turn = 0,
+           std::size_t budget = 400) {
     const std::string base = r.redeclipse + "/data/" + dir;
     Model m = readObj(base + "/" + obj, readObjCfgSkins(base + "/obj.cfg"));
     if (turn != 0) {
@@ -93,8 +100,9 @@ Model prop(const Roots& r, const std::string& dir, const std::string& obj, float
     faceOutwards(m);
     fitHeight(m, height);
     limitTextures(m, 128);
-    // The town has many of each: the detailed ones get simpler versions for distance.
-    if (m.triangleCount() > 300) makeLods(m, {0.35f, 0.12f});
+    // The town has many of each: the detailed ones are made lighter, with simpler versions for distance.
+    simplifyTo(m, budget);
+    if (m.triangleCount() > 200) makeLods(m, {0.4f, 0.15f});
     else optimiseOrder(m);
     return m;
 }
@@ -163,6 +171,8 @@ Model car(const Roots& r, const std::string& name, glm::vec3 paint) {
     for (Material& mat : body.materials)
         if (!mat.texture.empty()) repaint(mat.texture, paint);
     limitTextures(body, 256);
+    // Parked along every street: a car's finest level is about half the source's triangles.
+    simplifyTo(body, 650);
     makeLods(body, {0.5f, 0.2f});
     return body;
 }
@@ -171,6 +181,56 @@ Model person(const Roots& r, const std::string& player, const std::string& skin)
     Model m = bakePerson(r.openarena, player, skin, personClips(), 1.8f);
     faceOutwards(m);
     limitTextures(m, 256);
+    optimiseOrder(m);
+    return m;
+}
+
+// A low tree of our own: a six-sided trunk and a faceted crown (an icosahedron cut once, its corners
+// pushed in and out a little by a fixed pattern so that it looks grown, not turned).
+Model proceduralTree() {
+    Model m;
+    m.materials.push_back(Material{"bark", {}, {0.36f, 0.28f, 0.20f, 1.0f}});
+    m.materials.push_back(Material{"leaves", {}, {0.36f, 0.54f, 0.23f, 1.0f}});
+    auto face = [](Primitive& p, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+        const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
+        const auto base = static_cast<std::uint32_t>(p.vertices.size());
+        for (glm::vec3 v : {a, b, c}) p.vertices.push_back(Vertex{v, n, {0, 0}});
+        p.indices.insert(p.indices.end(), {base, base + 1, base + 2});
+    };
+    Primitive trunk;
+    trunk.material = 0;
+    const int sides = 6;
+    const float r0 = 0.17f, r1 = 0.11f, h = 2.6f;
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = glm::two_pi<float>() * i / sides, a1 = glm::two_pi<float>() * (i + 1) / sides;
+        const glm::vec3 b0(r0 * std::cos(a0), 0, r0 * std::sin(a0)), b1(r0 * std::cos(a1), 0, r0 * std::sin(a1));
+        const glm::vec3 t0(r1 * std::cos(a0), h, r1 * std::sin(a0)), t1(r1 * std::cos(a1), h, r1 * std::sin(a1));
+        face(trunk, b0, t0, t1);
+        face(trunk, b0, t1, b1);
+    }
+    Primitive crown;
+    crown.material = 1;
+    const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
+    std::vector<glm::vec3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const int f[20][3] = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                          {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
+                          {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
+    const glm::vec3 centre(0, 3.5f, 0);
+    auto place = [&](glm::vec3 p) {
+        p = glm::normalize(p);
+        // A fixed bumpiness from the direction alone, the same on every run.
+        const float bump = 1.0f + 0.12f * std::sin(7.0f * p.x + 3.0f * p.z) * std::cos(5.0f * p.y);
+        return centre + glm::vec3(p.x * 1.7f, p.y * 1.45f, p.z * 1.7f) * bump;
+    };
+    for (const auto& tri : f) {
+        const glm::vec3 a = v[tri[0]], b = v[tri[1]], c = v[tri[2]];
+        const glm::vec3 ab = (a + b) * 0.5f, bc = (b + c) * 0.5f, ca = (c + a) * 0.5f;
+        for (const auto& q : {std::array<glm::vec3, 3>{a, ab, ca}, {ab, b, bc}, {ca, bc, c}, {ab, bc, ca}})
+            face(crown, place(q[0]), place(q[1]), place(q[2]));
+    }
+    m.primitives = {trunk, crown};
+    faceOutwards(m);
     optimiseOrder(m);
     return m;
 }
@@ -194,13 +254,13 @@ std::vector<Recipe> recipes() {
          [](const Roots& r) { return person(r, "sergei", "default"); }},
 
         {"cars/hatchback", TRIGGER, {"data.zip:vehicles/fox_kitcar/ (fox_kitcar.obj, .png, .vehicle, _wheel.obj)"},
-         "body and wheels joined, livery repainted brick red, picture at 256 px",
+         "body and wheels joined, livery repainted brick red, picture at 256 px, simplified to about half",
          [](const Roots& r) { return car(r, "fox_kitcar", {0.62f, 0.16f, 0.12f}); }},
         {"cars/saloon", TRIGGER, {"data.zip:vehicles/evo_kitcar/ (evo_kitcar.obj, .png, .vehicle, _wheel.obj)"},
-         "body and wheels joined, livery repainted slate blue, picture at 256 px",
+         "body and wheels joined, livery repainted slate blue, picture at 256 px, simplified to about half",
          [](const Roots& r) { return car(r, "evo_kitcar", {0.22f, 0.32f, 0.48f}); }},
         {"cars/coupe", TRIGGER, {"data.zip:vehicles/cordo_kitcar/ (cordo_kitcar.obj, .png, .vehicle, _wheel.obj)"},
-         "body and wheels joined, livery repainted cream, picture at 256 px",
+         "body and wheels joined, livery repainted cream, picture at 256 px, simplified to about half",
          [](const Roots& r) { return car(r, "cordo_kitcar", {0.80f, 0.74f, 0.58f}); }},
         {"cars/bus", FLIGHTGEAR, {"Models/Transport/110Bus.ac", "Models/Transport/110Bus.png"},
          "stood on the ground, picture at 256 px",
@@ -229,28 +289,30 @@ std::vector<Recipe> recipes() {
          "SGI picture decoded, scaled to 40 %, colours graded to the town's palette",
          [=](const Roots& r) { return building(r, "Buildings/big-apartment.ac", 0.75f, cold, 0.4f); }},
 
-        {"props/hydrant", DZIQ, {"data/dziq/hydrant/ (hydrant.obj, diffuse.png)"}, "resized to 0.75 m, picture at 128 px",
+        {"props/tree", OWN, {"tools/import/main.cpp (proceduralTree)"}, "made by the importer: no source file",
+         [](const Roots&) { return proceduralTree(); }},
+        {"props/hydrant", DZIQ, {"data/dziq/hydrant/ (hydrant.obj, diffuse.png)"}, "resized to 0.75 m, picture at 128 px, simplified",
          [](const Roots& r) { return prop(r, "dziq/hydrant", "hydrant.obj", 0.75f); }},
         {"props/lamp_post", SNIPERGOTH, {"data/snipergoth/lamp-post/ (lamp-post.obj, lamp-post_auv.png)"},
          "resized to 4.5 m, picture at 128 px",
          [](const Roots& r) { return prop(r, "snipergoth/lamp-post", "lamp-post.obj", 4.5f); }},
         {"props/barrel", JOJO, {"data/jojo/barrel01/ (tris.obj, skin.png)"}, "resized to 0.9 m, picture at 128 px",
          [](const Roots& r) { return prop(r, "jojo/barrel01", "tris.obj", 0.9f); }},
-        {"props/gas_tank", NOBIAX, {"data/nobiax/gaz_tank/ (gaz.obj, diffus.png)"}, "resized to 1.3 m, picture at 128 px",
+        {"props/gas_tank", NOBIAX, {"data/nobiax/gaz_tank/ (gaz.obj, diffus.png)"}, "resized to 1.3 m, picture at 128 px, simplified",
          [](const Roots& r) { return prop(r, "nobiax/gaz_tank", "gaz.obj", 1.3f); }},
-        {"props/crate", MIKEPLUS, {"data/mikeplus64/crate/ (crate.obj, diffuse.png)"}, "resized to 0.9 m, picture at 128 px",
+        {"props/crate", MIKEPLUS, {"data/mikeplus64/crate/ (crate.obj, diffuse.png)"}, "resized to 0.9 m, picture at 128 px, simplified",
          [](const Roots& r) { return prop(r, "mikeplus64/crate", "crate.obj", 0.9f); }},
         {"props/bin", NIEB, {"data/nieb/garbage_bin/ (model.obj, diffuse.png)"}, "resized to 1.2 m, picture at 128 px",
          [](const Roots& r) { return prop(r, "nieb/garbage_bin", "model.obj", 1.2f); }},
-        {"props/trash_can", NIEB, {"data/nieb/garbage_can/ (model.obj, diffuse.png)"}, "resized to 0.95 m, picture at 128 px",
+        {"props/trash_can", NIEB, {"data/nieb/garbage_can/ (model.obj, diffuse.png)"}, "resized to 0.95 m, picture at 128 px, simplified",
          [](const Roots& r) { return prop(r, "nieb/garbage_can", "model.obj", 0.95f); }},
         {"props/bollard", NIEB, {"data/nieb/safety_post/ (model.obj, diffuse.png, diffuse2.png)"},
          "resized to 1.0 m, pictures at 128 px",
          [](const Roots& r) { return prop(r, "nieb/safety_post", "model.obj", 1.0f); }},
         {"props/bench", NIEB, {"data/nieb/bench/2/model.obj", "data/nieb/bench/ (diffuse.png, rail.png)"},
-         "resized to 0.9 m, pictures at 128 px",
+         "resized to 0.9 m, pictures at 128 px, simplified",
          [](const Roots& r) { return prop(r, "nieb/bench/2", "model.obj", 0.9f); }},
-        {"props/pallet", NOBIAX, {"data/nobiax/pallet2/ (model.obj, diffuse.png)"}, "resized to 0.14 m high, picture at 128 px",
+        {"props/pallet", NOBIAX, {"data/nobiax/pallet2/ (model.obj, diffuse.png)"}, "resized to 0.14 m high, picture at 128 px, simplified",
          [](const Roots& r) { return prop(r, "nobiax/pallet2", "model.obj", 0.14f); }},
         {"props/cardboard_box", NOBIAX, {"data/nobiax/cardboardbox1/ (model.obj, diffuse.png)"},
          "resized to 0.5 m, picture at 128 px",
@@ -279,7 +341,8 @@ void writeCredits(const std::string& path, const std::vector<Recipe>& list,
     t << begin << "\n\n| file | source package (version) | source files | licence | author | changes |\n"
       << "|---|---|---|---|---|---|\n";
     for (const Recipe& r : list) {
-        if (!versions.count(r.source.package)) versions[r.source.package] = packageVersion(r.source.package);
+        if (!versions.count(r.source.package))
+            versions[r.source.package] = r.source.package == OWN.package ? "-" : packageVersion(r.source.package);
         std::string files;
         for (const std::string& f : r.files) files += (files.empty() ? "" : "; ") + f;
         std::string outs;
