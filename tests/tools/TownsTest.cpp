@@ -1,5 +1,5 @@
-// The mission towns: every level's start, enemies and checkpoints stand in the open (not inside a
-// building, a car, a lamp or a prop of the mission's town) and inside the town's wall.
+// The mission towns: every level's start, enemies and checkpoints stand in the open (clear of the
+// colliders of the town's buildings, cars, lamps, trees and props) and inside the town's wall.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "engine/data/Value.h"
-#include "engine/render/Models.h"
 
 namespace fs = std::filesystem;
 using tg::Value;
@@ -29,36 +28,40 @@ struct Footprint {
     double x0, z0, x1, z1;
 };
 
-// What stands on the ground in a town: the boxes by their scale, the models by their bounds,
-// turned by their yaw (the towns turn things only about the vertical, by quarter turns or a little).
+// What stands in a person's way in a town: every collider (box or capsule) reaching above the
+// kerbs, through its object's position, scale and turn about the vertical.
 void footprints(const Value& o, const std::string& path, std::vector<Footprint>& out) {
     const Value* tr = o.find("transform");
     const Value* comps = o.find("components");
     if (tr && comps)
         for (const Value& c : comps->asArray()) {
-            if (c.find("type")->asString() != "MeshRenderer") continue;
+            const std::string type = c.find("type")->asString();
+            if (type != "BoxCollider" && type != "CapsuleCollider") continue;
             const Value* pos = tr->find("position");
-            if (!pos) continue;
-            const std::string mesh = c.find("mesh")->asString();
-            double hw = 0.5, hd = 0.5;
-            if (mesh != "cube" && mesh != "cylinder" && mesh != "sphere") {
-                const tg::ModelSet& set = tg::Models::get(mesh);
-                if (!set.model) throw std::runtime_error(path + ": " + set.error);
-                const tg::Bounds& b = set.model->bounds;
-                hw = std::max(std::fabs(b.min.x), std::fabs(b.max.x));
-                hd = std::max(std::fabs(b.min.z), std::fabs(b.max.z));
-            }
-            if (mesh == "plane") continue;
+            double px = 0, py = 0, pz = 0;
+            if (pos) px = at(*pos, 0), py = at(*pos, 1), pz = at(*pos, 2);
             double sx = 1, sy = 1, sz = 1;
             if (const Value* s = tr->find("scale")) sx = at(*s, 0), sy = at(*s, 1), sz = at(*s, 2);
-            // Flat things (roads, pavements, markings, lawns) are walked on, not into.
-            const double top = at(*pos, 1) + (mesh == "cube" ? sy * 0.5 : 2.0);
-            if (top < 0.5) continue;
+            double cx = 0, cy = 0, cz = 0;
+            if (const Value* ce = c.find("center")) cx = at(*ce, 0), cy = at(*ce, 1), cz = at(*ce, 2);
+            double hw, hh, hd;
+            if (type == "BoxCollider") {
+                const Value* size = c.find("size");
+                hw = size ? at(*size, 0) * 0.5 : 0.5, hh = size ? at(*size, 1) * 0.5 : 0.5, hd = size ? at(*size, 2) * 0.5 : 0.5;
+            } else {
+                hw = hd = c.find("radius")->asNumber();
+                hh = c.find("height")->asNumber() * 0.5;
+            }
+            // Flat things (the floor, pavements, lawns) are walked on, not into.
+            if (py + (cy + hh) * sy < 0.5) continue;
             double yaw = 0;
             if (const Value* r = tr->find("rotation")) yaw = at(*r, 1) * M_PI / 180.0;
-            const double cy = std::fabs(std::cos(yaw)), sy2 = std::fabs(std::sin(yaw));
-            const double ex = cy * hw * sx + sy2 * hd * sz, ez = sy2 * hw * sx + cy * hd * sz;
-            out.push_back({path, at(*pos, 0) - ex, at(*pos, 2) - ez, at(*pos, 0) + ex, at(*pos, 2) + ez});
+            const double cyaw = std::fabs(std::cos(yaw)), syaw = std::fabs(std::sin(yaw));
+            const double ex = cyaw * hw * sx + syaw * hd * sz, ez = syaw * hw * sx + cyaw * hd * sz;
+            // The centre turns with the object (a quarter turn or none in the towns).
+            const double mx = px + std::cos(yaw) * cx * sx + std::sin(yaw) * cz * sz;
+            const double mz = pz - std::sin(yaw) * cx * sx + std::cos(yaw) * cz * sz;
+            out.push_back({path, mx - ex, mz - ez, mx + ex, mz + ez});
         }
     if (const Value* ch = o.find("children"))
         for (const Value& k : ch->asArray()) {
@@ -99,7 +102,6 @@ std::vector<Spot> spots(const Value& scene) {
 }  // namespace
 
 TEST(Towns, EveryLevelIsPlayedInTheOpenInsideItsTown) {
-    tg::Models::setContentDir(Content.string());
     for (const char* mission : {"Mission1", "Mission2"}) {
         SCOPED_TRACE(mission);
         const Value scene = readJson(Content / "scenes" / (std::string(mission) + ".json"));
