@@ -7,6 +7,8 @@
 //                       deforming the people, ordering the draws (no GL)
 //   loadStreet/cold     the street's scene file to its first frame, every model read from disk
 //   loadStreet/warm     the same with the models already in the cache (a restart)
+//   loadMission/cold    Mission 1 with its town, to its first frame, every model read from disk
+//   loadMission/warm    the same with the models in the cache
 // Run it again with LP_NUM_THREADS=2 for the two-core figures.
 #include <benchmark/benchmark.h>
 
@@ -24,7 +26,15 @@
 #include "engine/app/QualitySettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/ClipList.h"
 #include "engine/data/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameComponents.h"
 #include "engine/render/Models.h"
 #include "engine/render/Renderer.h"
 
@@ -206,6 +216,47 @@ void loadStreet(benchmark::State& state) {
     }
 }
 BENCHMARK(loadStreet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Mission 1 (its town, its people, its interface) from the scene file to its first frame, every
+// model read from disk (cold) or found in the cache (warm, as a restart of the level finds them).
+void loadMission(benchmark::State& state) {
+    tg::Log::setConsole(false);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        tg::registerEngineComponents();
+        tg::game::registerGameComponents();
+        std::vector<std::string> errors;
+        tg::readClipList(Content + "/clips.json", errors);
+    }
+    auto store = tg::PrefStore::inMemory();
+    tg::Prefs::use(store.get());
+    const bool cold = state.range(0) == 0;
+    state.SetLabel(cold ? "cold" : "warm");
+    tg::Models::setContentDir(Content);
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            tg::Models::clear();
+            tg::AnimatorController::clearCache();
+            state.ResumeTiming();
+        }
+        tg::Engine engine;
+        engine.add<tg::InputSystem>();
+        engine.add<tg::TweenSystem>();
+        engine.add<tg::AudioSystem>();
+        engine.add<tg::UiSystem>();
+        engine.add<tg::AnimationSystem>();
+        std::vector<std::string> errors;
+        auto& scenes = engine.add<tg::SceneManager>(tg::BuildList::read(Content + "/build.json", errors));
+        scenes.loadScene("Mission1");
+        engine.frame(1.0 / 60);
+        benchmark::DoNotOptimize(engine.scene().roots().size());
+    }
+    state.counters["files"] = tg::Models::filesRead();
+    tg::Prefs::use(nullptr);
+}
+BENCHMARK(loadMission)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();
