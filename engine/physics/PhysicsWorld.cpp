@@ -86,6 +86,10 @@ struct Entry {
     bool betweenSteps = false;      // drawn between them since the last step
     // Character shape as built.
     float charHeight = 0, charRadius = 0;
+    // A character checks itself against static colliders only when it or they may have moved
+    // into each other other than by its own sweeps (teleported, reshaped, statics moved or added).
+    bool recoverAll = true;
+    std::uint64_t staticsSeen = 0;
     Vec3 charCenter{0.0f};
 
     btRigidBody* rigid() const { return static_cast<btRigidBody*>(co.get()); }
@@ -152,6 +156,8 @@ struct PhysicsWorld::Impl {
     std::vector<Touch> touching;  // sorted by key
     std::vector<Touch> scratch;
     std::vector<ContactEvent> events;
+    std::uint64_t staticsMoved = 0;  // changes whenever a static collider moves, comes or goes
+    std::vector<Entry*> characters;  // the character entries among `entries`
 
     Impl(PhysicsSettings s) : settings(std::move(s)) {
         filter.impl = this;
@@ -184,6 +190,8 @@ struct PhysicsWorld::Impl {
     }
 
     void removeEntry(Entry* e) {
+        ++staticsMoved;
+        if (e->kind == Kind::Character) characters.erase(std::find(characters.begin(), characters.end(), e));
         removeFromBullet(*e);
         for (const Part& p : e->parts) owner.erase(p.collider);
         if (e->body) owner.erase(e->body);
@@ -235,6 +243,7 @@ struct PhysicsWorld::Impl {
     }
 
     Entry& newEntry(Kind kind, GameObject& followed) {
+        ++staticsMoved;
         auto e = std::make_unique<Entry>();
         e->kind = kind;
         e->object = &followed;
@@ -305,6 +314,7 @@ struct PhysicsWorld::Impl {
         Entry& e = newEntry(Kind::Character, o);
         readPose(e);
         e.character = &c;
+        characters.push_back(&e);
         e.parts.push_back({&c, c.handle(), o.layer, false});
         e.movable = true;
         e.group = key(o.handle());
@@ -493,14 +503,13 @@ struct PhysicsWorld::Impl {
         if (std::find(dirty.begin(), dirty.end(), h) == dirty.end()) dirty.push_back(h);
     }
 
-    // Before a query: whatever changed since the last step is in place.
+    // Before a query: whatever changed since the last step is in place (a character crouching).
     void prepare() {
         flush();
-        for (auto& ep : entries) {
+        for (Entry* ep : characters) {
             Entry& e = *ep;
-            if (e.kind == Kind::Character &&
-                (e.character->height != e.charHeight || e.character->radius != e.charRadius ||
-                 e.character->center != e.charCenter)) {
+            if (e.character->height != e.charHeight || e.character->radius != e.charRadius ||
+                e.character->center != e.charCenter) {
                 reshapeCharacter(e);
                 const Transform& t = e.object->transform();
                 e.co->setWorldTransform(worldPose(e, t.position(), t.rotation()));
@@ -592,6 +601,8 @@ struct PhysicsWorld::Impl {
                     e.lastRot = t.rotation();
                     e.co->setWorldTransform(worldPose(e, e.lastPos, e.lastRot));
                     world.updateSingleAabb(e.co.get());
+                    if (e.kind == Kind::Static) ++staticsMoved;
+                    if (e.kind == Kind::Character) e.recoverAll = true;
                     break;
                 }
                 case Kind::Body: syncBodyIn(e, t); break;
@@ -663,6 +674,7 @@ struct PhysicsWorld::Impl {
     }
 
     void reshapeCharacter(Entry& e) {
+        e.recoverAll = true;
         world.removeCollisionObject(e.co.get());
         shapeCharacter(e);
         world.addCollisionObject(e.co.get(), 1, -1);
@@ -814,11 +826,13 @@ struct PhysicsWorld::Impl {
         return c;
     }
 
+    // Components added by a callback wait for the next contact; none leave the list before the
+    // end of the frame, so walking it by index up to its first size is safe.
     static void deliverTrigger(GameObject& to, GameObject& other, EventKind kind) {
-        std::vector<Component*> comps;
-        for (auto& c : to.components()) comps.push_back(c.get());
         Engine* eng = to.engine();
-        for (Component* c : comps) {
+        const std::size_t n = to.components().size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = to.components()[i].get();
             if (!c->alive() || !c->enabled() || !to.activeInHierarchy() || !other.alive()) continue;
             auto call = [&] {
                 switch (kind) {
@@ -832,10 +846,10 @@ struct PhysicsWorld::Impl {
     }
 
     static void deliverCollision(GameObject& to, const Collision& col, EventKind kind) {
-        std::vector<Component*> comps;
-        for (auto& c : to.components()) comps.push_back(c.get());
         Engine* eng = to.engine();
-        for (Component* c : comps) {
+        const std::size_t n = to.components().size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = to.components()[i].get();
             if (!c->alive() || !c->enabled() || !to.activeInHierarchy() || !col.gameObject->alive()) continue;
             auto call = [&] {
                 switch (kind) {
@@ -852,10 +866,11 @@ struct PhysicsWorld::Impl {
 
     void deliverOne(const ContactEvent& ev) {
         const Touch& t = ev.touch;
-        auto* ca = dynamic_cast<Collider*>(Object::resolve(t.colliderA));
-        auto* cb = dynamic_cast<Collider*>(Object::resolve(t.colliderB));
-        auto* oa = dynamic_cast<GameObject*>(Object::resolve(t.objectA));
-        auto* ob = dynamic_cast<GameObject*>(Object::resolve(t.objectB));
+        // A live handle names the very object it was taken from, so its type is known.
+        auto* ca = static_cast<Collider*>(Object::resolve(t.colliderA));
+        auto* cb = static_cast<Collider*>(Object::resolve(t.colliderB));
+        auto* oa = static_cast<GameObject*>(Object::resolve(t.objectA));
+        auto* ob = static_cast<GameObject*>(Object::resolve(t.objectB));
         if (!oa || !ob || !ca || !cb) return;
         // One side went away during this delivery: no more talk of this touch (its exit has been heard).
         if (ev.kind != EventKind::Exit && (!ca->inWorld() || !cb->inWorld())) return;
@@ -907,12 +922,20 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool on) {
 }
 
 void PhysicsWorld::step(double dt) {
+    simulate(dt);
+    collectContacts();
+}
+
+void PhysicsWorld::simulate(double dt) {
     Impl& w = *impl_;
     w.syncIn();
     w.world.stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
     w.syncOut();
-    w.gatherTouches();
-    w.diffTouches();
+}
+
+void PhysicsWorld::collectContacts() {
+    impl_->gatherTouches();
+    impl_->diffTouches();
 }
 
 void PhysicsWorld::deliverContacts() { impl_->deliver(); }
@@ -945,6 +968,7 @@ void PhysicsWorld::clear() {
         w.removeEntry(e);
     }
     w.owner.clear();
+    w.characters.clear();
     w.dirty.clear();
     w.touching.clear();
 }
@@ -1042,12 +1066,17 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (!p || !partPasses(*p, mask, triggers)) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        found.push_back({p, r.m_hitFraction, n});
         m_collisionObject = r.m_collisionObject;
-        if (all) return m_closestHitFraction;
+        if (all) {
+            found.push_back({p, r.m_hitFraction, n});
+            return m_closestHitFraction;
+        }
+        // Bullet offers only hits nearer than the nearest so far.
+        nearest = {p, r.m_hitFraction, n};
         m_closestHitFraction = r.m_hitFraction;
         return r.m_hitFraction;
     }
+    Found nearest{nullptr, 1, {0, 0, 0}};
 };
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
@@ -1130,8 +1159,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
     RayCallback cb(mask, triggers, from, to);
     impl_->world.rayTest(from, to, cb);
-    if (cb.found.empty()) return false;
-    const auto& f = cb.found.back();  // each accepted hit was nearer than the one before
+    if (!cb.nearest.part) return false;
+    const auto& f = cb.nearest;
     fillHit(hit, *f.part, origin + dir * (maxDistance * f.fraction), toVec(f.normal.normalized()),
             maxDistance * f.fraction);
     return true;
@@ -1216,12 +1245,15 @@ struct Sweep {
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
     const Entry* self;
     const PhysicsSettings* matrix;
+    bool statics;
     Vec3 push{0.0f};
     float deepest = 0;
-    PenetrationCallback(const Entry* s, const PhysicsSettings* m) : self(s), matrix(m) {}
+    PenetrationCallback(const Entry* s, const PhysicsSettings* m, bool withStatics)
+        : self(s), matrix(m), statics(withStatics) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Entry* e = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
         if (!e || e == self || e->kind == Kind::Trigger || e->dynamic) return false;
+        if (!statics && e->kind == Kind::Static) return false;
         if (self->group != 0 && e->group == self->group) return false;
         return matrix->layersCollide(self->layer, e->layer);
     }
@@ -1278,10 +1310,11 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
         }
         return s;
     };
+    const bool recoverAll = e.recoverAll || t.version() != e.lastVersion || e.staticsSeen != w.staticsMoved;
     auto recover = [&](Vec3& at) {
         for (int i = 0; i < 4; ++i) {
             place(at);
-            PenetrationCallback cb(&e, &w.settings);
+            PenetrationCallback cb(&e, &w.settings, recoverAll);
             w.world.contactTest(e.co.get(), cb);
             if (cb.deepest >= -1e-4f) break;
             at += cb.push;
@@ -1301,10 +1334,11 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
         RayCallback cb(AllLayers, QueryTriggers::Ignore, toBt(from), toBt(from - up * 0.1f));
         cb.skip = &e;
         w.world.rayTest(cb.from, cb.to, cb);
-        return !cb.found.empty() && cb.found.back().normal.normalized().y() >= minWalkY;
+        return cb.nearest.part && cb.nearest.normal.normalized().y() >= minWalkY;
     };
     const float dt = Time::deltaTime() > 0.0f ? Time::deltaTime() : static_cast<float>(Time::fixedDeltaTime());
     std::vector<ControllerColliderHit> hits;
+    const bool listening = static_cast<bool>(c.onControllerColliderHit);
     auto report = [&](const Sweep& s, const Vec3& dir, float len) {
         ControllerColliderHit h;
         h.collider = s.part->collider;
@@ -1314,7 +1348,7 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
         h.normal = s.normal;
         h.moveDirection = dir;
         h.moveLength = len;
-        hits.push_back(h);
+        if (listening) hits.push_back(h);
         // Shove a dynamic body along at the character's own pace.
         if (s.entry->kind == Kind::Body && s.entry->dynamic && h.rigidbody) {
             Vec3 flat(dir.x, 0, dir.z);
@@ -1432,6 +1466,8 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
     e.lastPos = t.position();
     e.lastRot = t.rotation();
     e.lastVersion = t.version();
+    e.recoverAll = false;
+    e.staticsSeen = w.staticsMoved;
     c.flags_ = flags;
     c.grounded_ = (flags & CollisionFlags::Below) != 0;
     c.velocity_ = (pos - start) / dt;

@@ -40,9 +40,11 @@ public:
     void setLayersCollide(int a, int b, bool on);
 
     // ---- the engine's turns ----
-    // One fixed step of `dt` seconds; what it changed in who touches whom is kept for
-    // deliverContacts(), which the engine runs right after it.
+    // One fixed step of `dt` seconds (simulate, then collectContacts); what it changed in who
+    // touches whom is kept for deliverContacts(), which the engine runs right after it.
     void step(double dt);
+    void simulate(double dt);
+    void collectContacts();
     void deliverContacts();
     // Places each moving dynamic body `alpha` (0..1) of the way from its pose at the step before
     // the last to its last one, for drawing; the next step carries on from the last real pose.
