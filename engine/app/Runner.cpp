@@ -92,7 +92,7 @@ void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& u
     using Clock = std::chrono::steady_clock;
     WindowDrawing& drawing = engine.add<WindowDrawing>(window);
     if (scenario) scenario->setSnapshotTaker([&drawing](const std::string& file) { drawing.snapshot(file); });
-    // The window's events come in at the input step, a script's keys, mouse and touches through
+    // The window's events come in at the input step, a script's keys, mouse, touches and pad through
     // the window's own queue, so both take the path a player's do.
     window.setInterface(&ui);
     input.addFeed(&window);

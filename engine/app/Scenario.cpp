@@ -100,6 +100,16 @@ std::string inputCheck(const std::string& verb, const std::vector<std::string>& 
         }
         return "mouse takes DX DY (a move in whole pixels), or Left|Right|Middle down|up and an optional X Y";
     }
+    if (verb == "pad") {
+        if (args.size() == 2 && padButtonFromName(args[0]) && isPhase(args[1])) return {};
+        if (args.size() == 2 && padAxisFromName(args[0])) {
+            if (!inputNumber(args[1], d) || d < -1 || d > 1) return "pad: \"" + args[1] + "\" is not a number from -1 to 1";
+            return {};
+        }
+        return "pad takes a pad button (A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, "
+               "RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight) and down or up, or an axis (LeftX, LeftY, "
+               "RightX, RightY, LeftTrigger, RightTrigger) and a number from -1 to 1";
+    }
     if (verb == "touch") {
         int finger = 0;
         if (args.size() != 4 || !parseInt(args[0], finger) || finger < 0 ||
@@ -135,9 +145,10 @@ std::string verbCheck(const std::string& verb, const std::vector<std::string>& a
     if (verb == "click") return args.size() == 1 ? std::string() : "click takes one object's name";
     if (verb == "snapshot") return args.size() == 1 ? std::string() : "snapshot takes one PNG file name";
     if (verb == "dump" || verb == "quit") return args.empty() ? std::string() : verb + " takes no arguments";
-    if (verb == "control" || verb == "axis" || verb == "mouse" || verb == "touch") return inputCheck(verb, args);
+    if (verb == "control" || verb == "axis" || verb == "mouse" || verb == "touch" || verb == "pad")
+        return inputCheck(verb, args);
     return "unknown action \"" + verb +
-           "\" (actions: call, press, click, key, control, axis, mouse, touch, dump, snapshot, quit)";
+           "\" (actions: call, press, click, key, control, axis, mouse, touch, pad, dump, snapshot, quit)";
 }
 
 }  // namespace
@@ -222,7 +233,8 @@ bool ScenarioRunner::perform(const ScenarioAction& a) {
         Log::info("snapshot " + a.args[0]);
         return true;
     }
-    if (a.verb == "key" || a.verb == "control" || a.verb == "axis" || a.verb == "mouse" || a.verb == "touch")
+    if (a.verb == "key" || a.verb == "control" || a.verb == "axis" || a.verb == "mouse" || a.verb == "touch" ||
+        a.verb == "pad")
         return input(a);
     if (a.verb == "dump") {
         dump();
@@ -265,6 +277,12 @@ bool ScenarioRunner::input(const ScenarioAction& a) {
             mouseAt_ = from + delta;
             deliver(MouseMotionEvent{from + delta, delta});
         }
+    } else if (a.verb == "pad") {
+        // A script's pad is the first one.
+        if (auto button = padButtonFromName(w[0]))
+            deliver(PadButtonEvent{0, *button, w[1] == "down"});
+        else
+            deliver(PadAxisEvent{0, *padAxisFromName(w[0]), number(w[1])});
     } else {
         const TouchPhase phase = w[1] == "down" ? TouchPhase::Down : w[1] == "move" ? TouchPhase::Move : TouchPhase::Up;
         deliver(TouchEvent{std::strtoll(w[0].c_str(), nullptr, 10), phase, Vec2(number(w[2]), number(w[3]))});

@@ -10,6 +10,7 @@
 //   at 3.1  mouse 12 -4                                the mouse moved by so many pixels (y down)
 //   at 3.1  mouse Left down 640 360                    a mouse button at a point (or where it is)
 //   at 3.2  touch 1 down 200 600                       a finger (a number) goes down, moves, comes up
+//   at 3.3  pad A down                                 a pad's button (or `pad LeftX -0.5`, an axis)
 //   at 4.0  dump                                       time scale, active objects' paths, their texts and
 //                                                      the positions of their bodies ("dump body PATH x y z")
 //   at 4.5  snapshot shots/pause.png                   the interface as a player sees it, as a PNG
@@ -17,7 +18,7 @@
 // Times are seconds of real run time, from 0 to a day. An action that cannot be carried out ends the run with exit
 // status 3 and an error record saying why.
 //
-// Keys, the mouse and touches go the way the devices' own events go: queued for the input step
+// Keys, the mouse, touches and the pad go the way the devices' own events go: queued for the input step
 // (in a window run, through the window's event queue), applied after this frame's actions.
 #pragma once
 

@@ -271,6 +271,16 @@ bool Window::inject(const InputEvent& event) {
         e.tfinger.y = t->at.y / d.y;
         e.tfinger.pressure = 1.0f;
         e.tfinger.windowID = windowId;
+    } else if (auto* pb = std::get_if<PadButtonEvent>(&event)) {
+        e.type = pb->down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = pb->pad;
+        e.cbutton.button = static_cast<Uint8>(pb->button);
+        e.cbutton.state = pb->down ? SDL_PRESSED : SDL_RELEASED;
+    } else if (auto* pa = std::get_if<PadAxisEvent>(&event)) {
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = pa->pad;
+        e.caxis.axis = static_cast<Uint8>(pa->axis);
+        e.caxis.value = static_cast<Sint16>(std::lround(std::clamp(pa->value, -1.0f, 1.0f) * 32767.0f));
     } else {
         return false;
     }

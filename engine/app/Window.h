@@ -37,7 +37,7 @@ public:
     // As an input feed, the window polls at the input step, for this interface.
     void setInterface(UiSystem* ui) { ui_ = ui; }
     void feedInput(InputSystem& input) override { pollEvents(&input, ui_); }
-    // Puts an event of a device into the desktop's queue, as the device would (a script's keys,
+    // Puts an event of a device into the desktop's queue, as the device would (a script's keys, pad,
     // mouse and touches in a window run); false for events no device makes.
     bool inject(const InputEvent& event);
     // Shows what was drawn this frame.

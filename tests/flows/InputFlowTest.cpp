@@ -57,7 +57,9 @@ TEST(InputFlow, EveryDeviceOfAScriptReachesTheSceneOnItsFrame) {
         "F29 probe F",
         "F30 probe F-",
         "F35 probe MX=4 MY=2",
+        "F38 probe Jump+ Jump H=0.5",  // the pad: a stick at 0.6 is half way past a dead zone of 0.2
         "F39 probe clicked",
+        "F39 probe Jump-",
     };
     EXPECT_EQ(probeLines(r), expected) << r.all();
 }
@@ -103,6 +105,10 @@ TEST(InputFlow, BadInputLinesAreRefusedWithTheirLine) {
         {"at 1 touch 1 down 10", "touch takes a finger's number (0 or more), down|move|up and X Y in screen pixels"},
         {"at 1 touch -1 down 10 10", "touch takes a finger's number (0 or more), down|move|up and X Y in screen pixels"},
         {"at 1 touch 1 press 10 10", "touch takes a finger's number (0 or more), down|move|up and X Y in screen pixels"},
+        {"at 1 pad LeftX 1.5", "pad: \"1.5\" is not a number from -1 to 1"},
+        {"at 1 pad Start", "pad takes a pad button (A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, "
+                           "RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight) and down or up, or an axis (LeftX, "
+                           "LeftY, RightX, RightY, LeftTrigger, RightTrigger) and a number from -1 to 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -112,7 +118,7 @@ TEST(InputFlow, BadInputLinesAreRefusedWithTheirLine) {
     }
     std::string error;
     EXPECT_TRUE(tg::Scenario::parse("at 1 control F down\nat 1 axis MX -2.5\nat 1 mouse -3 4\nat 1 mouse Right up\n"
-                                    "at 1 mouse Middle down 5 6\nat 1 touch 0 move 1.5 2.5\n",
+                                    "at 1 mouse Middle down 5 6\nat 1 touch 0 move 1.5 2.5\nat 1 pad RightTrigger 0.5\nat 1 pad B up\n",
                                     "t.txt", error))
         << error;
 }
