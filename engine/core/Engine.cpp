@@ -169,6 +169,16 @@ void Engine::removeRoot(GameObject& obj) {
     list.erase(std::remove(list.begin(), list.end(), &obj), list.end());
 }
 
+void Engine::destroyRoots(std::vector<GameObject*>& roots) {
+    // Every root in scene order, then the list swept once: removing each root from the list as
+    // it goes would make a scene's teardown quadratic in its object count.
+    std::vector<GameObject*> list = roots;
+    for (GameObject* r : list)
+        if (r->alive() && !r->prototype_) destroySubtree(*r);
+    std::erase_if(roots, [](GameObject* r) { return !r->alive(); });
+    structureChanged();
+}
+
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
     if (parent && parent->prototype_) return createPrototype(std::move(name), parent);
     return adopt(std::make_unique<GameObject>(std::move(name)), parent);
@@ -889,8 +899,7 @@ void Engine::requestSceneChange(std::string name, int buildIndex, std::string fi
 
 void Engine::unloadScene() {
     eachSystem([&](EngineSystem& s) { s.sceneUnloading(); });
-    std::vector<GameObject*> roots = scene_->roots_;
-    for (GameObject* r : roots) destroyNow(*r);
+    destroyRoots(scene_->roots_);
     destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
                                        [](auto& d) { return !Object::resolve(d.first); }),
                         destroyQueue_.end());
@@ -920,7 +929,7 @@ bool Engine::applyPendingSceneChange() {
     }
     building_ = false;
     if (!ok) {
-        for (GameObject* r : std::vector<GameObject*>(scene_->roots_)) destroyNow(*r);
+        destroyRoots(scene_->roots_);
         releaseDead();
         scene_ = std::move(old);
         g_current = outer ? outer : this;

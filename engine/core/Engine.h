@@ -185,6 +185,7 @@ private:
     GameObject& adopt(std::unique_ptr<GameObject> obj, GameObject* parent);
     void addRoot(GameObject& obj);
     void removeRoot(GameObject& obj);
+    void destroyRoots(std::vector<GameObject*>& roots);
     GameObject& copyTree(GameObject& original, GameObject* parent, std::vector<std::pair<Handle, Handle>>& map);
     void destroySubtree(GameObject& obj);
     void releaseDead();
