@@ -93,7 +93,7 @@ Mesh capsule() {
 }  // namespace
 
 void setModelMeshSource(MeshSource* source) { g_models = source; }
-MeshSource* modelMeshSource() { return g_models; }
+MeshSource& modelMeshSource() { return g_models ? *g_models : defaultModelMeshSource(); }
 
 std::shared_ptr<const TriangleMesh> builtinMesh(const std::string& name) {
     static const std::map<std::string, std::shared_ptr<const TriangleMesh>> shapes = {
@@ -109,11 +109,7 @@ std::shared_ptr<const TriangleMesh> builtinMesh(const std::string& name) {
 
 std::shared_ptr<const TriangleMesh> findMesh(const std::string& name, std::string& error) {
     if (auto m = builtinMesh(name)) return m;
-    if (!g_models) {
-        error = "no mesh \"" + name + "\" (the built-in ones are cube, plane, sphere, cylinder and capsule)";
-        return nullptr;
-    }
-    return g_models->triangles(name, error);
+    return modelMeshSource().triangles(name, error);
 }
 
 }  // namespace tg

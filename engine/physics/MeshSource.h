@@ -1,5 +1,5 @@
-// Where a MeshCollider's named mesh comes from. The built-in shapes are always there; the model
-// loader plugs in a source for model names (content/models/<name>.glb) once it exists.
+// Where a MeshCollider's named mesh comes from: a built-in shape, else a model
+// (content/models/<name>.glb) through the source below.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,12 @@ public:
     virtual std::shared_ptr<const TriangleMesh> triangles(const std::string& name, std::string& error) = 0;
 };
 
-// The source asked for names that are not built-in shapes; nullptr for none. Not owned.
+// The source asked for names that are not built-in shapes: the models' own (the renderer's model
+// cache, each model's meshes flattened in their rest pose) unless another is set. Not owned;
+// nullptr puts the models' own back.
 void setModelMeshSource(MeshSource* source);
-MeshSource* modelMeshSource();
+MeshSource& modelMeshSource();
+MeshSource& defaultModelMeshSource();
 
 // "cube" (1 m), "plane" (10 m square, facing up), "sphere" (0.5 m radius), "cylinder" and
 // "capsule" (0.5 m radius, 2 m tall), as the renderer's built-in shapes are; nullptr otherwise.

@@ -3,12 +3,15 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderComponents.h"
 
 namespace tg {
 namespace {
@@ -87,17 +90,26 @@ bool PhysicsDebugDraw::ready() {
 
 glm::mat4 PhysicsDebugDraw::viewProjection(Engine& engine, Vec2 size) {
     const float aspect = size.y > 0 ? size.x / size.y : 16.0f / 9.0f;
-    glm::mat4 proj = glm::perspective(glm::radians(60.0f), aspect, 0.1f, 1000.0f);
-    glm::mat4 view;
-    if (GameObject* cam = engine.findWithTag("MainCamera")) {
-        const Transform& t = cam->transform();
-        view = glm::lookAt(t.position(), t.position() + t.forward(), t.up());
-    } else {
-        view = glm::lookAt(Vec3(0, 20, -20), Vec3(0), Vec3(0, 1, 0));
+    // The renderer's view, so that the outlines sit on what it draws: the main camera's, else an
+    // object tagged "MainCamera", else a look at the origin from above and behind.
+    float fov = 60.0f, nearClip = 0.3f, farClip = 1000.0f;
+    Vec3 eye(0, 20, -20);
+    Quat rotation = lookRotation(Vec3(0) - eye);
+    if (Camera* cam = Camera::main(engine)) {
+        fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
+        nearClip = std::max(cam->nearClip, 0.01f);
+        farClip = std::max(cam->farClip, nearClip + 0.01f);
+        eye = cam->transform().position();
+        rotation = cam->transform().rotation();
+    } else if (GameObject* tagged = engine.findWithTag("MainCamera")) {
+        eye = tagged->transform().position();
+        rotation = tagged->transform().rotation();
     }
-    // The game's space has +X to the right of +Z with Y up; GL's eye space has it the other way.
-    const glm::mat4 mirror = glm::scale(glm::mat4(1.0f), Vec3(-1, 1, 1));
-    return proj * mirror * view;
+    // The engine is left-handed (+Z forward); GL's view space looks down -Z.
+    glm::mat4 world = glm::mat4_cast(rotation);
+    world[3] = Vec4(eye, 1.0f);
+    const glm::mat4 view = glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+    return glm::perspective(glm::radians(fov), aspect, nearClip, farClip) * view;
 }
 
 void PhysicsDebugDraw::draw(Engine& engine, Vec2 size) {

@@ -24,7 +24,7 @@ public:
     // Draws the engine's physics world if it has one and its debug view is on.
     void draw(Engine& engine, Vec2 drawableSize);
 
-    // Where the view looks from: the object tagged "MainCamera", else above the origin.
+    // The view and projection it draws with: the renderer's main camera's.
     static glm::mat4 viewProjection(Engine& engine, Vec2 drawableSize);
 
 private:

@@ -5,6 +5,7 @@
 
 #include "engine/data/SceneFile.h"
 #include "engine/physics/MeshSource.h"
+#include "engine/render/Models.h"
 #include "support/GameRun.h"
 #include "tests/engine/PhysicsFixture.h"
 
@@ -383,9 +384,32 @@ TEST_F(PhysicsTest, TheBuiltInMeshesHaveTheRenderersSizes) {
         EXPECT_EQ(mesh->indices.size() % 3, 0u);
         for (auto i : mesh->indices) EXPECT_LT(i, mesh->vertices.size());
     }
-    std::string error;
-    EXPECT_FALSE(findMesh("props/hydrant", error));
-    EXPECT_NE(error.find("props/hydrant"), std::string::npos);
+}
+
+TEST_F(PhysicsTest, AMeshColliderTakesAModelsMeshByItsName) {
+    const std::string before = Models::contentDir();
+    Models::setContentDir(tgtest::contentDir());
+    const Model* model = Models::get("buildings/shop").model.get();
+    ASSERT_TRUE(model);
+    GameObject& shop = engine.createObject("Shop");
+    shop.transform().setPosition({10, 0, 0});
+    shop.addComponent<MeshCollider>().mesh = "buildings/shop";
+    // A ray from high above the middle of the shop lands on it, within its model's height.
+    const Vec3 middle = model->bounds.center() + Vec3(10, 0, 0);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(Vec3(middle.x, 100, middle.z), {0, -1, 0}, 200, hit));
+    EXPECT_EQ(hit.gameObject, &shop);
+    EXPECT_GE(hit.point.y, model->bounds.min.y - 0.01f);
+    EXPECT_LE(hit.point.y, model->bounds.max.y + 0.01f);
+    EXPECT_GT(hit.point.y, model->bounds.min.y + 0.5f) << "the ray went through to the floor";
+
+    // A name that names no model: said so, and the object gets no collider rather than a fault.
+    LogCapture log;
+    GameObject& ghost = engine.createObject("Ghost");
+    ghost.addComponent<MeshCollider>().mesh = "props/no-such-thing";
+    EXPECT_FALSE(Physics::raycast({0, 100, 0}, {0, -1, 0}, 200, hit));
+    EXPECT_TRUE(log.containsSubstring(LogLevel::Error, "the MeshCollider on Ghost: no model \"props/no-such-thing\""));
+    Models::setContentDir(before);
 }
 
 // The same scene stepped twice from the start lands every body on the same bits.
