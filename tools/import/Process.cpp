@@ -111,7 +111,7 @@ void makeLods(Model& model, const std::vector<float>& ratios, bool sloppy) {
         p.lods.clear();
         std::vector<float> pos;
         for (const Vertex& v : p.vertices) pos.insert(pos.end(), {v.position.x, v.position.y, v.position.z});
-        for (float r : ratios) {
+        for (const float& r : ratios) {
             std::size_t target = static_cast<std::size_t>(static_cast<float>(p.indices.size() / 3) * r) * 3;
             std::vector<std::uint32_t> out(p.indices.size());
             float err = 0;
@@ -122,7 +122,7 @@ void makeLods(Model& model, const std::vector<float>& ratios, bool sloppy) {
                 n = meshopt_simplify(out.data(), p.indices.data(), p.indices.size(), pos.data(), p.vertices.size(),
                                      sizeof(float) * 3, std::max<std::size_t>(target, 3), 0.2f, 0, &err);
             }
-            if (sloppy && n > target + target / 2) {
+            if (sloppy && &r == &ratios.back() && n > target + target / 2) {
                 // Many separate pieces (a lamp's glass, its bolts) keep their borders: merge across them.
                 n = meshopt_simplifySloppy(out.data(), p.indices.data(), p.indices.size(), pos.data(), p.vertices.size(),
                                            sizeof(float) * 3, std::max<std::size_t>(target, 3), 0.05f, &err);

@@ -294,8 +294,22 @@ std::vector<Recipe> recipes() {
         {"props/hydrant", DZIQ, {"data/dziq/hydrant/ (hydrant.obj, diffuse.png)"}, "resized to 0.75 m, picture at 128 px, simplified",
          [](const Roots& r) { return prop(r, "dziq/hydrant", "hydrant.obj", 0.75f); }},
         {"props/lamp_post", SNIPERGOTH, {"data/snipergoth/lamp-post/ (lamp-post.obj, lamp-post_auv.png)"},
-         "resized to 4.5 m, picture at 128 px",
-         [](const Roots& r) { return prop(r, "snipergoth/lamp-post", "lamp-post.obj", 4.5f); }},
+         "resized to 4.5 m, painted in its picture's mean colour",
+         [](const Roots& r) {
+             // Its picture is a tight atlas of thin parts: any simpler version smears the lantern's white
+             // glass down the post, so the post is painted one colour instead.
+             Model m = prop(r, "snipergoth/lamp-post", "lamp-post.obj", 4.5f);
+             for (Material& mat : m.materials) {
+                 if (mat.texture.empty()) continue;
+                 double sum[3] = {0, 0, 0};
+                 for (std::size_t i = 0; i < mat.texture.rgba.size(); i += 4)
+                     for (int k = 0; k < 3; ++k) sum[k] += mat.texture.rgba[i + k];
+                 const double n = static_cast<double>(mat.texture.rgba.size() / 4) * 255.0;
+                 mat.color = {static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n), 1.0f};
+                 mat.texture = Image{};
+             }
+             return m;
+         }},
         {"props/barrel", JOJO, {"data/jojo/barrel01/ (tris.obj, skin.png)"}, "resized to 0.9 m, picture at 128 px",
          [](const Roots& r) { return prop(r, "jojo/barrel01", "tris.obj", 0.9f); }},
         {"props/gas_tank", NOBIAX, {"data/nobiax/gaz_tank/ (gaz.obj, diffus.png)"}, "resized to 1.3 m, picture at 128 px, simplified",
@@ -416,9 +430,14 @@ int main(int argc, char** argv) {
             std::ofstream(out, std::ios::binary) << bytes;
             written[r.name].push_back("models/" + r.name + ".glb");
             const std::size_t levels = m.primitives.empty() ? 0 : m.primitives[0].lods.size();
+            // Only levels that are clearly simpler than the one before are written, numbered in turn.
+            std::size_t previous = m.triangleCount(), number = 0;
             for (std::size_t l = 1; l <= levels; ++l) {
-                const std::string lod = writeGlb(lodLevel(m, l), opt);
-                const std::string file = "models/" + r.name + "_lod" + std::to_string(l) + ".glb";
+                const Model level = lodLevel(m, l);
+                if (static_cast<double>(level.triangleCount()) > 0.8 * static_cast<double>(previous)) continue;
+                previous = level.triangleCount();
+                const std::string lod = writeGlb(level, opt);
+                const std::string file = "models/" + r.name + "_lod" + std::to_string(++number) + ".glb";
                 std::ofstream(fs::path(content) / file, std::ios::binary) << lod;
                 written[r.name].push_back(file);
                 total += lod.size();
