@@ -122,7 +122,7 @@ void makeLods(Model& model, const std::vector<float>& ratios, bool sloppy) {
                 n = meshopt_simplify(out.data(), p.indices.data(), p.indices.size(), pos.data(), p.vertices.size(),
                                      sizeof(float) * 3, std::max<std::size_t>(target, 3), 0.2f, 0, &err);
             }
-            if (sloppy && &r == &ratios.back() && n > target + target / 2) {
+            if (sloppy && n > target + target / 2) {
                 // Many separate pieces (a lamp's glass, its bolts) keep their borders: merge across them.
                 n = meshopt_simplifySloppy(out.data(), p.indices.data(), p.indices.size(), pos.data(), p.vertices.size(),
                                            sizeof(float) * 3, std::max<std::size_t>(target, 3), 0.05f, &err);
