@@ -672,7 +672,7 @@ bool Renderer::prepareShadows(const Camera& camera, float aspect) {
 // ---- drawing ----
 
 bool Renderer::ensureTargets(int width, int height, int samples) {
-    if (width == targetWidth_ && height == targetHeight_ && samples == targetSamples_ && sceneFbo_) return true;
+    if (width == targetWidth_ && height == targetHeight_ && samples == targetSamples_) return static_cast<bool>(sceneFbo_);
     if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
     if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
@@ -704,6 +704,9 @@ bool Renderer::ensureTargets(int width, int height, int samples) {
     targetHeight_ = height;
     targetSamples_ = samples;
     if (!complete) {
+        // Drawn straight to the screen instead, at full size and without anti-aliasing.
+        Log::warn("render: cannot draw at " + std::to_string(width) + "x" + std::to_string(height) + " with " +
+                  std::to_string(samples) + " samples; drawing to the screen directly");
         sceneFbo_.reset();
         return false;
     }

@@ -309,6 +309,25 @@ TEST_F(RenderWorldTest, ACutOutMaterialShowsWhatIsBehindItsClearPartInPictureAnd
     Models::setContentDir(content);
 }
 
+TEST_F(RenderWorldTest, EveryQualityLevelDrawsTheSameSceneWithoutFaults) {
+    topDownCamera();
+    shape("plane", {0, 0, 0}, {4, 1, 4});
+    shape("cube", {0, 1, 0}, {2, 2, 2}).color = {0.9f, 0.2f, 0.2f, 1};
+    sun(LightShadows::Soft);
+    LogCapture log;
+    for (int level = 0; level < QualitySettings::count(); ++level) {
+        SCOPED_TRACE(QualitySettings::level(level).name);
+        QualitySettings::setQualityLevel(level);  // resolution scale and anti-aliasing go through a target
+        const Frame f = draw();
+        EXPECT_GT(groundAt(f, -4.0f, 0.0f), 100.0f) << "lit ground";
+        const auto box = pixelOf(0.0f, 0.0f);
+        const unsigned char* px = &f.rgba[static_cast<std::size_t>(((Height - 1 - box[1]) * Width + box[0]) * 4)];
+        EXPECT_GT(px[0], px[1] + 60) << "the red box on top";
+    }
+    EXPECT_TRUE(log.messages(LogLevel::Error).empty()) << log.messages(LogLevel::Error).front();
+    EXPECT_TRUE(log.messages(LogLevel::Warn).empty()) << log.messages(LogLevel::Warn).front();
+}
+
 TEST_F(RenderWorldTest, ASceneWithoutACameraDrawsNoWorld) {
     shape("cube", {0, 0, 5});
     engine.frame(1.0 / 60);
