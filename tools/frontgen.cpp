@@ -12,6 +12,7 @@
 //   ModeSelection   training (the vehicle store first) or carrier (straight to the levels)
 //   VehicleSelection, AltMainMenu
 // Every interface is on a 1280x720 canvas.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ Value refTo(const std::string& path, const std::string& component) {
 // An object of a scene file, with its components and children.
 struct Node {
     std::string name;
+    std::string tag;
     bool active = true;
     Value transform;
     Value::Array components;
@@ -82,6 +84,7 @@ struct Node {
     }
     Value value() const {
         Value::Members m{{"name", name}};
+        if (!tag.empty()) m.emplace_back("tag", tag);
         if (!active) m.emplace_back("active", false);
         if (!transform.isNull()) m.emplace_back("transform", transform);
         if (!components.empty()) m.emplace_back("components", Value(components));
@@ -226,6 +229,7 @@ struct Gun {
     std::string name;
     int price = 0;
     std::string model;
+    double range = 0, damage = 0, clipSize = 0;
     std::vector<std::string> stats;  // the specification card's lines
 };
 
@@ -249,6 +253,9 @@ std::vector<Gun> readGuns(const std::string& path) {
         gun.price = static_cast<int>(num(g, "price", where));
         gun.model = str(g, "model", where);
         const Value& s = need(g, "stats", where);
+        gun.range = num(s, "range", where);
+        gun.damage = num(s, "damage", where);
+        gun.clipSize = num(s, "clipSize", where);
         gun.stats = {"Damage " + whole(num(s, "damage", where)),
                      "Fire rate " + whole(num(s, "fireRate", where)) + " a second",
                      "Range " + whole(num(s, "range", where)) + " m", "Clip " + whole(num(s, "clipSize", where))};
@@ -346,7 +353,8 @@ Node mainPanel() {
     // Right: playing, the gun store, the other modes and quitting; left: settings and links.
     std::vector<Entry> right = {
         {"Play", "Play", {menuBinding("Play"), menuBinding("Adds_On_PlayButton"), showPanel("Loading")}, Green},
-        {"Guns", "Gun Store", {showPanel("GunStore")}, ButtonBlue},
+        {"Guns", "Gun Store", {showPanel("GunStore"), binding(MenuObj, "ActiveSwitch", "Show", refTo("Showroom"))},
+         ButtonBlue},
         {"Modes", "Game Modes", {binding(MenuObj, "SceneLoader", "LoadScene", "Selection")}, ButtonBlue},
         {"Quit", "Quit",
          {menuBinding("ExitFun"), binding("Canvas/ExitDialog", "ConfirmDialog", "Open")},
@@ -436,13 +444,14 @@ Node gunStorePanel(const std::vector<Gun>& guns) {
     const std::string store = "Canvas/GunStore";
     Node p("GunStore");
     p.off().add(stretch());
-    p.child(shade());
+    // No shade: the showroom shows through, the stand in the window on the left.
+    p.child(std::move(Node("Catch").add(stretch()).add(image("#0A0F1440", true))));
     p.child(labelAt("Title", rectAt(vec2(0.5, 1), vec2(700, 70), vec2(0, -20)), "Gun Store", 48));
     p.child(coinBar("", ""));
 
     // The stand: the turning model shows through this window onto the showroom.
     Node stand("Stand");
-    stand.add(rectAt(vec2(0, 0.5), vec2(560, 400), vec2(60, 20))).add(image("#00000050"));
+    stand.add(rectAt(vec2(0, 0.5), vec2(560, 400), vec2(60, 20))).add(image("#FFFFFF0C"));
     stand.child(labelAt("Name", rectAt(vec2(0.5, 1), vec2(520, 60), vec2(0, -10)), guns[0].name, 38));
     stand.child(labelAt("Lock", rectAt(vec2(0.5, 0), vec2(260, 50), vec2(0, 20)), "LOCKED", 30, Gold).off());
     stand.child(buttonNode("Previous", rectAt(vec2(0, 0.5), vec2(60, 90), vec2(10, 0)), "<",
@@ -488,7 +497,8 @@ Node gunStorePanel(const std::vector<Gun>& guns) {
         list.child(std::move(thumb));
     }
     p.child(std::move(list));
-    p.child(buttonNode("Back", rectAt(vec2(0, 1), vec2(160, 60), vec2(20, -20)), "Back", {showPanel("Main")}, Grey));
+    p.child(buttonNode("Back", rectAt(vec2(0, 1), vec2(160, 60), vec2(20, -20)), "Back",
+                       {showPanel("Main"), binding(MenuObj, "ActiveSwitch", "Hide", refTo("Showroom"))}, Grey));
 
     return p;
 }
@@ -555,23 +565,184 @@ Node loadingPanel(const std::string& name, const std::string& words) {
     return p;
 }
 
-// The showroom: one model a store item on a lit stand, turning.
-Node showroom(const std::string& group, const std::vector<std::pair<std::string, std::string>>& models) {
+// ---- the 3D views ---------------------------------------------------------------------------
+
+Value meshRenderer(const std::string& mesh, const std::string& color = White, bool shadows = true) {
+    Value::Members m{{"mesh", mesh}, {"color", color}};
+    if (!shadows) m.emplace_back("castShadows", false);
+    return component("MeshRenderer", std::move(m));
+}
+Value transformOf(Value position, Value rotation = nullptr, Value scale = nullptr) {
+    Value::Members t{{"position", std::move(position)}};
+    if (!rotation.isNull()) t.emplace_back("rotation", std::move(rotation));
+    if (!scale.isNull()) t.emplace_back("scale", std::move(scale));
+    return Value::object(std::move(t));
+}
+// A shape of the renderer's own, placed, turned and sized.
+Node shape(const std::string& name, const std::string& mesh, Value position, Value scale,
+           const std::string& color, Value rotation = nullptr) {
+    Node n(name);
+    n.transform = transformOf(std::move(position), std::move(rotation), std::move(scale));
+    n.add(meshRenderer(mesh, color));
+    return n;
+}
+Node light(const std::string& name, const std::string& type, Value position, Value rotation, double intensity,
+           const std::string& color, const std::string& shadows, double range = 10) {
+    Node n(name);
+    n.transform = transformOf(std::move(position), std::move(rotation));
+    Value::Members m{{"lightType", type}, {"intensity", intensity}, {"color", color}, {"shadows", shadows}};
+    if (type != "Directional") m.emplace_back("range", range);
+    n.add(component("Light", std::move(m)));
+    return n;
+}
+Node camera(const std::string& name, bool mainCamera, Value position, Value rotation, double fov) {
+    Node n(name);
+    n.transform = transformOf(std::move(position), std::move(rotation));
+    n.add(component("Camera", {{"fieldOfView", fov}, {"clearFlags", "SolidColor"}, {"backgroundColor", Backdrop}}));
+    if (mainCamera) n.tag = "MainCamera";
+    return n;
+}
+
+// A gun made of the renderer's shapes, sized by its figures: longer for a longer range, a
+// thicker barrel for a heavier hit. Used where the gun has no model of its own.
+Node gunShape(const Gun& g) {
+    Node gun("Shape");
+    const double length = 0.5 + g.range * 0.012;
+    const double bore = 0.06 + g.damage * 0.0015;
+    gun.child(shape("Body", "cube", vec3(0, 0.55, 0), vec3(0.16, 0.2, length * 0.55), "#3C4046"));
+    gun.child(shape("Barrel", "cylinder", vec3(0, 0.6, length * 0.45), vec3(bore, length * 0.3, bore), "#2A2D31",
+                    vec3(90, 0, 0)));
+    gun.child(shape("Grip", "cube", vec3(0, 0.38, -length * 0.12), vec3(0.12, 0.26, 0.12), "#5A4632",
+                    vec3(-15, 0, 0)));
+    if (g.clipSize > 6)
+        gun.child(shape("Clip", "cube", vec3(0, 0.36, length * 0.08), vec3(0.09, 0.22, 0.1), "#2A2D31"));
+    if (length > 1.0)
+        gun.child(shape("Stock", "cube", vec3(0, 0.5, -length * 0.42), vec3(0.12, 0.22, length * 0.3), "#5A4632"));
+    return gun;
+}
+
+// The showroom: the store's items on a lit stand, one shown at a time and turning, seen by a
+// camera that puts the stand in the left half of the screen, behind the store's window onto it.
+Node showroom(const std::string& group, std::vector<Node> items, double distance, double height, bool active) {
     Node room("Showroom");
-    room.at(vec3(0, 0, 0));
-    Node items(group);
-    for (const auto& [name, model] : models) {
-        Node item(name);
-        item.off().at(vec3(0, 1, 0));
-        item.add(component("ObjectRotation", {{"speed", 30}, {"y", true}}));
-        (void)model;
-        items.child(std::move(item));
-    }
-    room.child(std::move(items));
+    if (!active) room.off();
+    room.at(vec3(0, -100, 0));  // out of the way of anything else the scene shows
+    // The stand shows a little left of the screen's middle: the camera stands off to its right.
+    room.child(camera("Camera", true, vec3(distance * 0.5, height, -distance), vec3(12, -8, 0), 40));
+    room.child(light("Key", "Directional", vec3(0, 5, 0), vec3(45, -30, 0), 1.2, "#FFF4E0", "Soft"));
+    room.child(light("Rim", "Point", vec3(-2, 3, 2.5), vec3(0, 0, 0), 2.0, "#A0C4FF", "None", 12));
+    room.child(shape("Stand", "cylinder", vec3(0, 0.05, 0), vec3(2.0, 0.05, 2.0), "#6E7781"));
+    room.child(shape("Floor", "plane", vec3(0, 0, 0), vec3(3, 1, 3), "#2C3540"));
+    Node list(group);
+    for (Node& item : items) list.child(std::move(item));
+    room.child(std::move(list));
     return room;
 }
 
-Value mainMenu(const std::vector<Gun>& guns, const std::vector<std::string>& qualityNames) {
+// One store item on the stand: off until the store shows it, turning 30 degrees a second.
+Node standItem(const std::string& name, Node looks) {
+    Node item(name);
+    item.off().at(vec3(0, 0.1, 0));
+    item.add(component("ObjectRotation", {{"speed", 30}, {"y", true}}));
+    item.child(std::move(looks));
+    return item;
+}
+
+// The main menu's view of the town: a square of buildings with parked cars, lamps that flicker,
+// shop signs that swing, a helicopter crossing overhead, and the camera turning round it all.
+Node menuBackdrop() {
+    Node town("Backdrop");
+    Node centre("Centre");
+    centre.at(vec3(0, 0, 0));
+    town.child(std::move(centre));
+    Node cam = camera("Camera", false, vec3(0, 62, -120), vec3(24, 0, 0), 50);
+    cam.components[0] = component("Camera", {{"fieldOfView", 50}, {"farClip", 600}});  // the sky behind
+    cam.add(component("MovementCamera", {{"target", refTo("Backdrop/Centre")}, {"speedMove", 0.5}}));
+    town.child(std::move(cam));
+    town.child(light("Sun", "Directional", vec3(0, 30, 0), vec3(42, -35, 0), 1.1, "#FFF1DC", "Soft"));
+    town.child(std::move(Node("Sky").add(component("Environment", {{"ambientColor", "#7A8594"},
+                                                                   {"fogColor", "#B8C6D4"},
+                                                                   {"fogStart", 120},
+                                                                   {"fogEnd", 420}}))));
+    town.child(shape("Ground", "plane", vec3(0, 0, 0), vec3(40, 1, 40), "#4A5560"));
+    town.child(shape("Square", "plane", vec3(0, 0.02, 0), vec3(7, 1, 7), "#5E646A"));
+    struct Building {
+        const char* model;
+        double x, z, turn;
+    } buildings[] = {{"buildings/apartment", -46, 40, 180}, {"buildings/bank", 0, 50, 180},
+                     {"buildings/office", 46, 40, 180},     {"buildings/shop", -50, 0, 90},
+                     {"buildings/school", 50, 0, -90},      {"buildings/tenement", -46, -40, 0},
+                     {"buildings/shop", 46, -40, 0}};
+    Node blocks("Buildings");
+    int n = 0;
+    for (const Building& b : buildings) {
+        Node block("Building" + std::to_string(++n));
+        block.transform = transformOf(vec3(b.x, 0, b.z), vec3(0, b.turn, 0));
+        block.add(meshRenderer(b.model));
+        blocks.child(std::move(block));
+    }
+    town.child(std::move(blocks));
+    Node cars("Cars");
+    const char* carModels[] = {"cars/hatchback", "cars/saloon", "cars/pickup", "cars/coupe"};
+    const double carSpots[][3] = {{-14, 22, 90}, {-6, 22, 90}, {12, -24, -90}, {26, 8, 0}};
+    for (int i = 0; i < 4; ++i) {
+        Node car(std::string("Car") + std::to_string(i + 1));
+        car.transform = transformOf(vec3(carSpots[i][0], 0, carSpots[i][1]), vec3(0, carSpots[i][2], 0));
+        car.add(meshRenderer(carModels[i]));
+        cars.child(std::move(car));
+    }
+    town.child(std::move(cars));
+    // Lamps round the square; their lights flicker out of step.
+    Node lamps("Lamps");
+    const double lampSpots[][2] = {{-30, 30}, {30, 30}, {-30, -30}, {30, -30}};
+    for (int i = 0; i < 4; ++i) {
+        Node lamp("Lamp" + std::to_string(i + 1));
+        lamp.at(vec3(lampSpots[i][0], 0, lampSpots[i][1]));
+        lamp.add(meshRenderer("props/lamp_post"));
+        Node glow("Glow");
+        glow.at(vec3(0, 4.5, 0));
+        glow.add(component("Light", {{"lightType", "Point"}, {"color", "#FFD59A"}, {"intensity", 1.5}, {"range", 9}}));
+        glow.add(component("Lightflicker", {{"minFlickerIntensity", 0.8}, {"maxFlickerIntensity", 2.2}}));
+        lamp.child(std::move(glow));
+        lamps.child(std::move(lamp));
+    }
+    town.child(std::move(lamps));
+    // Shop signs on their brackets, swinging a little.
+    Node signs("Signs");
+    const double signSpots[][3] = {{-38, 5, 8}, {38, 5, -8}};
+    for (int i = 0; i < 2; ++i) {
+        Node bracket("Sign" + std::to_string(i + 1));
+        bracket.at(vec3(signSpots[i][0], signSpots[i][1], signSpots[i][2]));
+        Node board = shape("Board", "cube", vec3(0, -0.6, 0), vec3(0.2, 2.0, 3.2), i == 0 ? "#B03A2E" : "#2E86C1");
+        board.add(component("HorizontalRotation", {{"axis", "x"},
+                                                   {"value", 12},
+                                                   {"time", 1.6},
+                                                   {"delay", 0.4 * i},
+                                                   {"easeType", "easeInOutSine"}}));
+        bracket.child(std::move(board));
+        signs.child(std::move(bracket));
+    }
+    town.child(std::move(signs));
+    // A helicopter crossing the town, there and back, its rotor spinning.
+    Node heli("Helicopter");
+    heli.at(vec3(-90, 40, 10));
+    heli.add(component("TweenPosition", {{"from", vec3(-90, 40, 10)},
+                                         {"to", vec3(90, 44, -10)},
+                                         {"duration", 16},
+                                         {"style", "PingPong"},
+                                         {"ease", "easeInOutSine"},
+                                         {"ignoreTimeScale", false}}));
+    heli.add(component("HelicopterController", {{"From", vec3(-90, 40, 10)}, {"To", vec3(90, 44, -10)}}));
+    heli.child(shape("Body", "capsule", vec3(0, 0, 0), vec3(3.2, 2.8, 3.6), "#2F3B2F", vec3(90, 0, 0)));
+    heli.child(shape("Tail", "cube", vec3(0, 0.6, -6.4), vec3(0.5, 0.5, 6.0), "#2F3B2F"));
+    Node rotor = shape("Rotor", "cube", vec3(0, 2.2, 0), vec3(14, 0.1, 0.6), "#1C1C1C");
+    rotor.add(component("ObjectRotation", {{"speed", 720}, {"y", true}}));
+    heli.child(std::move(rotor));
+    town.child(std::move(heli));
+    return town;
+}
+
+Value mainMenu(const std::vector<Gun>& guns, const std::vector<std::string>& qualityNames, const std::string& content) {
     Node menu(MenuObj);
     menu.add(component("MainMenuScript",
                        {{"rateusbutton", refTo("Canvas/Main/RateUsSlot/RateUs")},
@@ -617,8 +788,9 @@ Value mainMenu(const std::vector<Gun>& guns, const std::vector<std::string>& qua
                                         {"GunName", refTo("Canvas/GunStore/Stand/Name", "Text")},
                                         {"GunsName", Value(std::move(names))}}));
     menu.add(component("SceneLoader"));
+    menu.add(component("ActiveSwitch"));
 
-    Node c = canvas(true, "Canvas/Main/PlaySlot/Play",
+    Node c = canvas(false, "Canvas/Main/PlaySlot/Play",
                     {refTo("Canvas/NotEnoughCoins/Box/OK", "Button"),
                      refTo("Canvas/Settings/Card/Cancel", "Button"), refTo("Canvas/GunStore/Back", "Button"),
                      refTo("Canvas/Privacy/Box/Close", "Button"), refTo("Canvas/Main/QuitSlot/Quit", "Button")});
@@ -631,10 +803,22 @@ Value mainMenu(const std::vector<Gun>& guns, const std::vector<std::string>& qua
     c.child(confirmDialog("ExitDialog", "Quit Townguard?", {menuBinding("YesQuit")}, {menuBinding("NoQuit")}));
     c.child(focusFrame());
 
-    std::vector<std::pair<std::string, std::string>> models;
-    for (const Gun& g : guns) models.emplace_back(g.name, g.model);
-    return scene("The main menu: play, the gun store, settings, links and quitting. Written by townguard-frontgen.",
-                 {std::move(menu), adsFacade(), showroom("GunModels", models), std::move(c)});
+    std::vector<Node> items;
+    for (const Gun& g : guns) {
+        // The gun's own model where content/models has one, else one made of shapes.
+        Node looks("Model");
+        if (std::filesystem::exists(content + "/models/" + g.model + ".glb")) {
+            looks.at(vec3(0, 0.6, 0)).add(meshRenderer(g.model));
+        } else {
+            looks = gunShape(g);
+        }
+        items.push_back(standItem(g.name, std::move(looks)));
+    }
+    items.front().active = true;
+    return scene("The main menu: play, the gun store, settings, links and quitting, over a view of the town. Written "
+                 "by townguard-frontgen.",
+                 {std::move(menu), adsFacade(), menuBackdrop(), showroom("GunModels", std::move(items), 4.0, 1.5, false),
+                  std::move(c)});
 }
 
 // ---- LevelSelection --------------------------------------------------------------------------
@@ -758,11 +942,11 @@ Value modeSelection() {
 
 Value vehicleSelection(const std::vector<Vehicle>& vehicles) {
     const std::string store = "Store";
-    Node c = canvas(true, "Canvas/Card/Play", {refTo("Canvas/Back", "Button")});
+    Node c = canvas(false, "Canvas/Card/Play", {refTo("Canvas/Back", "Button")});
     c.child(labelAt("Title", rectAt(vec2(0.5, 1), vec2(800, 70), vec2(0, -20)), "Choose Your Vehicle", 48));
     c.child(coinBar("", ""));
     Node stand("Stand");
-    stand.add(rectAt(vec2(0, 0.5), vec2(600, 420), vec2(50, 0))).add(image("#00000050"));
+    stand.add(rectAt(vec2(0, 0.5), vec2(600, 420), vec2(50, 0))).add(image("#FFFFFF0C"));
     stand.child(labelAt("Lock", rectAt(vec2(0.5, 0), vec2(260, 50), vec2(0, 20)), "LOCKED", 30, Gold).off());
     stand.child(buttonNode("Previous", rectAt(vec2(0, 0.5), vec2(60, 90), vec2(10, 0)), "<",
                            {binding(store, "VehicleSelection", "PreviousVehicle")}, Grey, 40));
@@ -790,12 +974,14 @@ Value vehicleSelection(const std::vector<Vehicle>& vehicles) {
     c.child(focusFrame());
 
     Value::Array list, prices, infos;
-    std::vector<std::pair<std::string, std::string>> models;
+    std::vector<Node> items;
     for (const Vehicle& v : vehicles) {
         list.push_back(refTo("Showroom/VehicleModels/" + v.name));
         prices.push_back(v.price);
         infos.push_back(v.info);
-        models.emplace_back(v.name, v.model);
+        Node looks("Model");
+        looks.add(meshRenderer(v.model, v.color));
+        items.push_back(standItem(v.name, std::move(looks)));
     }
     Node s(store);
     s.add(component("VehicleSelection", {{"totalEarningTxt", refTo("Canvas/Coins/Balance", "Text")},
@@ -811,8 +997,8 @@ Value vehicleSelection(const std::vector<Vehicle>& vehicles) {
                                           {"vehicleStats", refTo("Canvas/Card/Stats", "Text")},
                                           {"lockBadge", refTo("Canvas/Stand/Lock")}}));
     s.add(component("SceneLoader"));
-    Node room = showroom("VehicleModels", models);
-    room.children[0].children[0].active = true;  // the first vehicle shows until the player browses
+    items.front().active = true;  // the first vehicle shows until the player browses
+    Node room = showroom("VehicleModels", std::move(items), 9.0, 3.2, true);
     return scene("The vehicle store. Written by townguard-frontgen.", {std::move(s), adsFacade(), std::move(room), std::move(c)});
 }
 
@@ -887,7 +1073,7 @@ int main(int argc, char** argv) {
         const std::string self = "tools/frontgen.cpp";
         std::vector<Out> outs;
         outs.push_back({"Splash", splash(), self});
-        outs.push_back({"MainMenu", mainMenu(guns, quality), gunsPath + " and " + qualityPath});
+        outs.push_back({"MainMenu", mainMenu(guns, quality, content), gunsPath + " and " + qualityPath});
         outs.push_back({"LevelSelection", levelSelection(), self});
         outs.push_back({"ModeSelection", modeSelection(), self});
         outs.push_back({"VehicleSelection", vehicleSelection(vehicles), vehiclesPath});

@@ -175,7 +175,7 @@ TEST_F(GlUiRendererTest, DrawsTheMenuAsAPlayerSeesIt) {
     const Picture pic = drawn(menu.engine);
     EXPECT_EQ(pic.at(70, 240), (std::array<int, 3>{0x2E, 0x5E, 0x8C}));   // the Settings button
     EXPECT_EQ(pic.at(890, 240), (std::array<int, 3>{0x2E, 0x8C, 0x4E}));  // the Play button
-    EXPECT_EQ(pic.at(640, 400), (std::array<int, 3>{0x1B, 0x26, 0x31}));  // the menu's backdrop
+    EXPECT_EQ(pic.at(890, 540), (std::array<int, 3>{0x8C, 0x2E, 0x2E}));  // the Quit button
     bool letter = false;  // a white letter of the title
     for (int x = 360; x < 920 && !letter; ++x) letter = pic.at(x, 95) == std::array<int, 3>{255, 255, 255};
     EXPECT_TRUE(letter);

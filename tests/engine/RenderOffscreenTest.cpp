@@ -54,7 +54,11 @@ TEST(RenderOffscreen, TheMenuIsTheInterfacePictureAndFramesFollowTheFixedStep) {
     const tgtest::Png pic(file);
     ASSERT_TRUE(pic.ok()) << r.all();
     EXPECT_EQ(pic.at(70, 240), (Pixel{0x2E, 0x5E, 0x8C}));   // the Settings button
-    EXPECT_EQ(pic.at(640, 400), (Pixel{0x1B, 0x26, 0x31}));  // the menu's backdrop
+    // And the town is drawn behind the menu: down the gap between the button columns the
+    // picture is not one flat colour.
+    std::set<Pixel> colours;
+    for (int y = 160; y < 640; y += 8) colours.insert(pic.at(640, y));
+    EXPECT_GT(colours.size(), 8u);
 }
 
 }  // namespace

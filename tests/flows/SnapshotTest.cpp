@@ -23,11 +23,11 @@ TEST(Snapshot, DrawsTheMenuAsAPlayerSeesIt) {
     EXPECT_EQ(pic.h, 720);
     auto at = [&](int x, int y) { return pic.at(x, y); };
     // The Settings button (left, 340x80 at the top of its column) is the menu's blue, #2E5E8C,
-    // near its left edge where no letter stands; Play, across from it, is green; the backdrop
-    // between the columns is the menu's #1B2631.
+    // near its left edge where no letter stands; Play, across from it, is green, and Quit below
+    // it red.
     EXPECT_EQ(at(70, 240), (std::array<int, 3>{0x2E, 0x5E, 0x8C}));
     EXPECT_EQ(at(890, 240), (std::array<int, 3>{0x2E, 0x8C, 0x4E}));
-    EXPECT_EQ(at(640, 400), (std::array<int, 3>{0x1B, 0x26, 0x31}));
+    EXPECT_EQ(at(890, 540), (std::array<int, 3>{0x8C, 0x2E, 0x2E}));
     // The title's letters are drawn: some pixel of its line is white.
     bool letter = false;
     for (int x = 360; x < 920 && !letter; ++x) letter = at(x, 95) == std::array<int, 3>{255, 255, 255};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "support/GameRun.h"
 #include "support/Png.h"
@@ -12,6 +13,14 @@
 namespace {
 
 using Pixel = tgtest::Png::Pixel;
+
+// The town behind the menu is drawn: down the gap between the button columns the picture is not
+// one flat colour, as an interface over an empty screen would be.
+bool townShowsBehind(const tgtest::Png& pic) {
+    std::set<std::array<int, 3>> colours;
+    for (int y = 160; y < 640; y += 8) colours.insert(pic.at(640, y));
+    return colours.size() > 8;
+}
 
 TEST(WindowFlow, TheMenuIsDrawnInTheWindowAsInTheSnapshot) {
     tgtest::GameRun run;
@@ -26,11 +35,11 @@ TEST(WindowFlow, TheMenuIsDrawnInTheWindowAsInTheSnapshot) {
     ASSERT_TRUE(pic.ok()) << "no picture at " << file << "\n" << r.all();
     ASSERT_EQ(pic.w, 1280);
     ASSERT_EQ(pic.h, 720);
-    // The same pixels the software snapshot shows: the Settings button's blue, Play's green, the
-    // backdrop, and a white letter somewhere along the title's line.
+    // The same pixels the software snapshot shows: the Settings button's blue, Play's green and a
+    // white letter somewhere along the title's line; and the town drawn behind them.
     EXPECT_EQ(pic.at(70, 240), (Pixel{0x2E, 0x5E, 0x8C}));
     EXPECT_EQ(pic.at(890, 240), (Pixel{0x2E, 0x8C, 0x4E}));
-    EXPECT_EQ(pic.at(640, 400), (Pixel{0x1B, 0x26, 0x31}));
+    EXPECT_TRUE(townShowsBehind(pic));
     bool letter = false;
     for (int x = 360; x < 920 && !letter; ++x) letter = pic.at(x, 95) == Pixel{255, 255, 255};
     EXPECT_TRUE(letter);
