@@ -74,7 +74,10 @@ void Gun::onCreate() {
 void Gun::onUpdate() {
     const float dt = Time::deltaTime();
     cooldown_ = std::max(0.0f, cooldown_ - dt);
-    spread_ = std::max(MinSpread, spread_ - SpreadRecovery * dt);
+    // The spread settles once the trigger has rested a little longer than a shot takes.
+    sinceShot_ += dt;
+    const float rest = FireRate > 0.0f ? 1.5f / FireRate : 0.0f;
+    if (sinceShot_ > rest) spread_ = std::max(MinSpread, spread_ - SpreadRecovery * dt);
     if (flashLeft_ > 0.0f) {
         flashLeft_ -= dt;
         if (flashLeft_ <= 0.0f && MuzzleFlash) MuzzleFlash->setActive(false);
@@ -116,6 +119,7 @@ bool Gun::fire(const Vec3& target, bool aiming) {
     --Clip;
     ++shotsFired_;
     cooldown_ = FireRate > 0.0f ? 1.0f / FireRate : 0.0f;
+    sinceShot_ = 0.0f;
     spread_ = std::min(MaxSpread, spread_ + SpreadPerShot);
     if (CharacterMotor* m = owner()) m->addRecoil(Recoil);
 

@@ -67,6 +67,7 @@ private:
     float cooldown_ = 0.0f;
     float spread_ = 0.0f;
     float flashLeft_ = 0.0f;
+    float sinceShot_ = 0.0f;
     int shotsFired_ = 0;
 };
 
