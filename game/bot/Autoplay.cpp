@@ -130,8 +130,10 @@ void Autoplay::feedInput(InputSystem& input) {
     Vec3 lookAt = seen ? seen->transform().position() + Vec3(0.0f, 1.2f, 0.0f) : goal + Vec3(0.0f, 1.5f, 0.0f);
     if (!seen && !going) lookAt = camPos + cam->transform().forward();
     const Vec2 want = anglesTowards(camPos, lookAt);
-    const float dYaw = wrap(want.x - cam->Horizontal);
-    const float dPitch = (seen ? want.y : 0.0f) - cam->Vertical;
+    // Where the view points now, kick of the last shots and all.
+    const Vec2 now = anglesTowards(camPos, camPos + cam->transform().forward());
+    const float dYaw = wrap(want.x - now.x);
+    const float dPitch = (seen ? want.y : 0.0f) - now.y;
     const float gain = 0.35f;
     axis(input, "MX", std::clamp(dYaw * gain, -25.0f, 25.0f) / std::max(cam->HorizontalRotateSpeed, 1e-3f));
     axis(input, "MY", std::clamp(-dPitch * gain, -25.0f, 25.0f) / std::max(cam->VerticalRotateSpeed, 1e-3f));

@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/AIController.h"
 #include "game/characters/Gun.h"
@@ -149,6 +150,8 @@ void CharacterMotor::OnDead() {
     moveMag_ = 0.0f;
     reloadLeft_ = 0.0f;
     setCapsuleHeight(DeadHeight);
+    // The gun falls from a dead hand.
+    if (Gun* g = gun()) g->gameObject().setActive(false);
     GameObject& self = gameObject();
     if (getComponent<AIController>()) {
         if (!self.compareTag("activeEnemy")) {
@@ -330,6 +333,13 @@ void CharacterMotor::updateWeapon(float dt) {
 // ---- the body ---------------------------------------------------------------------------------
 
 void CharacterMotor::moveBody(const Vec3& displacement) {
+    if (CharacterController* cc = getComponent<CharacterController>(); cc && cc->inWorld()) {
+        const CollisionFlags flags = cc->move(displacement);
+        grounded_ = cc->isGrounded();
+        if (grounded_ && verticalSpeed_ < 0.0f) verticalSpeed_ = 0.0f;
+        if (flags.has(CollisionFlags::Above) && verticalSpeed_ > 0.0f) verticalSpeed_ = 0.0f;
+        return;
+    }
     // Without a physics body the character walks on the level it started on.
     Vec3 p = transform().position() + displacement;
     if (p.y <= groundY_) {
@@ -342,7 +352,15 @@ void CharacterMotor::moveBody(const Vec3& displacement) {
     transform().setPosition(p);
 }
 
-void CharacterMotor::setCapsuleHeight(float h) { height_ = h; }
+void CharacterMotor::setCapsuleHeight(float h) {
+    height_ = h;
+    if (CharacterController* cc = getComponent<CharacterController>()) {
+        // Feet stay where they are: the capsule shrinks from the top.
+        cc->height = h;
+        cc->center = Vec3(cc->center.x, h * 0.5f, cc->center.z);
+        cc->refresh();
+    }
+}
 
 void CharacterMotor::animate() {
     Animator* a = animator_.get();

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderComponents.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/GunKinds.h"
 #include "game/characters/HitInfo.h"
@@ -68,7 +69,18 @@ void Gun::onCreate() {
     applyKind();
     if (Clip < 0) Clip = ClipSize;
     spread_ = MinSpread;
-    if (MuzzleFlash) MuzzleFlash->setActive(false);
+    showFlash(false);
+}
+
+void Gun::showFlash(bool on) {
+    if (!MuzzleFlash) return;
+    // The flash's renderer comes and goes, not the object, so a shot is not an activation.
+    if (auto* r = MuzzleFlash->getComponent<MeshRenderer>()) {
+        MuzzleFlash->setActive(true);
+        r->setEnabled(on);
+    } else {
+        MuzzleFlash->setActive(on);
+    }
 }
 
 void Gun::onUpdate() {
@@ -80,7 +92,7 @@ void Gun::onUpdate() {
     if (sinceShot_ > rest) spread_ = std::max(MinSpread, spread_ - SpreadRecovery * dt);
     if (flashLeft_ > 0.0f) {
         flashLeft_ -= dt;
-        if (flashLeft_ <= 0.0f && MuzzleFlash) MuzzleFlash->setActive(false);
+        if (flashLeft_ <= 0.0f) showFlash(false);
     }
 }
 
@@ -131,7 +143,7 @@ bool Gun::fire(const Vec3& target, bool aiming) {
         for (int p = 0; p < std::max(1, Pellets); ++p) shootRay(origin, scatter(aim, cone));
     }
     if (MuzzleFlash) {
-        MuzzleFlash->setActive(true);
+        showFlash(true);
         flashLeft_ = 0.05f;
     }
     playSound(ShotSound);

@@ -63,6 +63,7 @@ private:
     void applyKind();
     void shootRay(const Vec3& origin, const Vec3& dir);
     void playSound(const AudioClip& clip) const;
+    void showFlash(bool on);
 
     float cooldown_ = 0.0f;
     float spread_ = 0.0f;

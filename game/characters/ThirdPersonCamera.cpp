@@ -40,6 +40,7 @@ void ThirdPersonCamera::describe(Schema<ThirdPersonCamera>& s) {
     s.field("CollisionRadius", &ThirdPersonCamera::CollisionRadius);
     s.field("AimDistance", &ThirdPersonCamera::AimDistance);
     s.field("FollowSharpness", &ThirdPersonCamera::FollowSharpness);
+    s.field("RecoilRecovery", &ThirdPersonCamera::RecoilRecovery);
 }
 
 void ThirdPersonCamera::onStart() {
@@ -58,7 +59,9 @@ void ThirdPersonCamera::onLateUpdate() {
         Vertical = wrapAngle(Vertical - controlAxis("MY") * VerticalRotateSpeed * scale);
     }
     CharacterMotor* motor = Target->getComponent<CharacterMotor>();
-    if (motor) Vertical -= motor->takeRecoil();
+    // A shot kicks the view up at once; the kick then settles back by itself.
+    if (motor) kick_ += motor->takeRecoil();
+    kick_ = std::max(0.0f, kick_ - RecoilRecovery * Time::deltaTime());
     // Past straight up or down the view would turn over.
     Vertical = std::clamp(Vertical, MinPitch, MaxPitch);
     place();
@@ -93,7 +96,7 @@ void ThirdPersonCamera::place() {
     distance_ = placed_ ? distance_ + (want - distance_) * std::min(1.0f, FollowSharpness * dt) : want;
     placed_ = true;
 
-    const Quat rot = eulerToQuat(Vec3(Vertical, Horizontal, 0.0f));
+    const Quat rot = eulerToQuat(Vec3(std::max(MinPitch, Vertical - kick_), Horizontal, 0.0f));
     const Vec3 pivot = t.transform().position() + Vec3(0.0f, pivotHeight, 0.0f);
     const Vec3 shoulder = pivot + rot * ShoulderOffset;
     Vec3 back = rot * Vec3(0.0f, 0.0f, -1.0f);

@@ -29,12 +29,14 @@ public:
     float CollisionRadius = 0.2f;
     float AimDistance = 100.0f;
     float FollowSharpness = 12.0f;  // how fast the distance follows zoom and cover, per second
+    float RecoilRecovery = 12.0f;   // degrees a second the guns' kick settles back
 
     void onStart() override;
     void onLateUpdate() override;
 
     bool gotEnemy() const { return GotEnemy; }
     Vec3 aimPoint() const { return aimPoint_; }
+    float kick() const { return kick_; }
 
 private:
     void place();
@@ -43,6 +45,7 @@ private:
     float distance_ = 4.0f;
     Vec3 aimPoint_{0.0f};
     bool placed_ = false;
+    float kick_ = 0.0f;  // degrees the view is kicked up, above Vertical
 };
 
 }  // namespace tg::game

@@ -28,6 +28,11 @@ void registerAll() {
 
 std::string contentDir() { return TOWNGUARD_SOURCE_CONTENT; }
 
+tg::PhysicsSettings contentPhysics() {
+    std::vector<std::string> errors;
+    return tg::PhysicsSettings::read(contentDir() + "/physics.json", errors);
+}
+
 tg::InputBindings contentBindings() {
     std::vector<std::string> errors, warnings;
     return tg::InputBindings::load(contentDir() + "/input.json", "", errors, warnings);

@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiSystem.h"
@@ -34,6 +35,8 @@ void registerAll();
 std::string contentDir();
 // The bindings of content/input.json, as a run reads them.
 tg::InputBindings contentBindings();
+// The layers and gravity of content/physics.json, as a run reads them.
+tg::PhysicsSettings contentPhysics();
 // The build number of a scene of the build (its ad placement, say); -1 when none answers to it.
 int buildNumber(const std::string& scene);
 // The same as text, for log lines.
@@ -106,6 +109,7 @@ public:
     std::unique_ptr<tg::PrefStore> store;
     tg::Engine engine;
     tg::InputSystem& input = engine.add<tg::InputSystem>();
+    tg::PhysicsSystem& physics = engine.add<tg::PhysicsSystem>(contentPhysics());
     tg::TweenSystem& tweens = engine.add<tg::TweenSystem>();
     tg::AudioSystem& audio = engine.add<tg::AudioSystem>();
     tg::UiSystem& ui = engine.add<tg::UiSystem>();
