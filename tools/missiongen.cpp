@@ -130,9 +130,7 @@ Value buildMission(const Value& skeleton, const Value& mission, const std::strin
             if (!sv.isString()) throw Failure{at + ": steps are strings"};
             Step step = parseStep(sv.asString(), at + " step " + std::to_string(S));
             const std::string stepPath = levelPath + "/Step " + std::to_string(S);
-            // Enemies stand beyond the 20 m they see and the 6 m they notice within, so that a
-            // level starts quiet and the soldier goes to find them.
-            const double ahead = 28.0 + 12.0 * static_cast<double>(S);
+            const double ahead = 15.0 + 12.0 * static_cast<double>(S);
             Value::Array children, associated;
             if (step.type == "Kill") {
                 for (int k = 0; k < step.kills; ++k) {

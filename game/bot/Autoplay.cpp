@@ -10,6 +10,7 @@
 #include "game/characters/PlayerController.h"
 #include "game/characters/Sensing.h"
 #include "game/characters/ThirdPersonCamera.h"
+#include "game/mission/ObjectiveHandler.h"
 
 namespace tg::game {
 
@@ -73,6 +74,12 @@ void Autoplay::feedInput(InputSystem& input) {
     CharacterMotor* me = pc ? pc->getComponent<CharacterMotor>() : nullptr;
     ThirdPersonCamera* cam = engine_.findObjectOfType<ThirdPersonCamera>();
     if (!me || !me->IsAlive || !cam || !(Time::timeScale() > 0.5f)) {
+        releaseAll(input);
+        return;
+    }
+    // Behind the full-screen step fade a player sees nothing to shoot at, nor where to go.
+    if (ObjectiveHandler* oh = ObjectiveHandler::instance.get(); oh && oh->toFade && oh->toFade->isActiveAndEnabled() &&
+                                                              oh->toFade->color.a > 0.05f) {
         releaseAll(input);
         return;
     }

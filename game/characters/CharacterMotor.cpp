@@ -209,14 +209,18 @@ void CharacterMotor::onLateUpdate() {
         moveBody(climbVelocity_ * dt);
         verticalSpeed_ = 0.0f;
         speed_ = 0.0f;
+    } else if (held) {
+        // Held in place: not even gravity moves it.
+        verticalSpeed_ = 0.0f;
+        speed_ = 0.0f;
     } else {
-        if (wantJump_ && !held) handleJump();
+        if (wantJump_) handleJump();
         float sp = moveMag_ <= 0.5f ? WalkSpeed * (moveMag_ / 0.5f)
                                     : WalkSpeed + (RunSpeed - WalkSpeed) * ((moveMag_ - 0.5f) / 0.5f);
         if (crouching_) sp *= CrouchSpeedFactor;
         if (zooming_) sp *= ZoomSpeedFactor;
         if (hitLeft_ > 0.0f) sp *= 0.5f;
-        Vec3 horizontal = held ? Vec3(0.0f) : moveDir_ * sp;
+        Vec3 horizontal = moveDir_ * sp;
         verticalSpeed_ -= Gravity * dt;
         if (grounded_ && verticalSpeed_ < -2.0f) verticalSpeed_ = -2.0f;  // kept pressed to the ground
         const Vec3 before = transform().position();
