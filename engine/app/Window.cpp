@@ -162,6 +162,9 @@ void Window::pollEvents(InputSystem* input, UiSystem* ui) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: Application::quit(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) queue(FocusLostEvent{});
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat) break;

@@ -242,6 +242,8 @@ void InputSystem::apply(const InputEvent& event) {
                     for (Edge& b : pad->buttons) b.set(false);
                     pad->axes = {};
                 }
+            } else if constexpr (std::is_same_v<E, FocusLostEvent>) {
+                letGo();
             } else if constexpr (std::is_same_v<E, ControlEvent>) {
                 scriptButtons_[e.name].set(e.down);
             } else if constexpr (std::is_same_v<E, AxisEvent>) {
@@ -249,6 +251,23 @@ void InputSystem::apply(const InputEvent& event) {
             }
         },
         event);
+}
+
+void InputSystem::letGo() {
+    for (Edge& k : keys_) k.set(false);
+    for (Edge& m : mouse_) m.set(false);
+    for (auto& [id, pad] : pads_) {
+        for (Edge& b : pad.buttons) b.set(false);
+        pad.axes = {};
+    }
+    // Pointers are dropped, not lifted: a press on the interface clicks nothing.
+    for (auto& [id, c] : captures_)
+        if (OnScreenControls* controls = capturedControls(c)) controls->releaseAll();
+    captures_.clear();
+    if (interfacePointer_) {
+        interfacePointer_.reset();
+        if (UiSystem* ui = UiSystem::current()) ui->pointerUp(Vec2(-1.0f));
+    }
 }
 
 void InputSystem::pointerDown(PointerId id, Vec2 at) {

@@ -141,6 +141,7 @@ private:
 
     static int index(KeyCode k) { return static_cast<int>(k); }
     void apply(const InputEvent& event);
+    void letGo();
     void pointerDown(PointerId id, Vec2 at);
     void pointerMove(PointerId id, Vec2 at);
     void pointerUp(PointerId id, Vec2 at);

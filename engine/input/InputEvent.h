@@ -90,6 +90,9 @@ struct PadAxisEvent {
 struct PadRemovedEvent {
     int pad = 0;
 };
+// The window lost the keyboard and mouse (the player switched away): whatever keys, buttons and
+// pointers held is let go, and a press on the interface clicks nothing.
+struct FocusLostEvent {};
 // A script's hand on the control set: a named button held or let go, a named axis set.
 struct ControlEvent {
     std::string name;
@@ -101,6 +104,7 @@ struct AxisEvent {
 };
 
 using InputEvent = std::variant<KeyEvent, MouseButtonEvent, MouseMotionEvent, MouseWheelEvent, TouchEvent,
-                                PadButtonEvent, PadAxisEvent, PadRemovedEvent, ControlEvent, AxisEvent>;
+                                PadButtonEvent, PadAxisEvent, PadRemovedEvent, FocusLostEvent, ControlEvent,
+                                AxisEvent>;
 
 }  // namespace tg

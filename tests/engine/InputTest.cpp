@@ -39,6 +39,7 @@ struct InputTest : tgtest::EngineFixture {
         return probe.at(engine.clock().frame);
     }
 
+    Button& clickableButton() { return *engine.find("Pause")->getComponent<Button>(); }
     // A button in the middle of the screen that calls the probe's Clicked.
     Button& clickable() {
         GameObject& canvas = engine.createObject("Canvas");
@@ -165,6 +166,20 @@ TEST_F(InputTest, ATouchOnTheInterfaceClicksIt) {
     frame({TouchEvent{8, TouchPhase::Move, {10, 10}}, TouchEvent{8, TouchPhase::Up, {10, 10}}});
     EXPECT_EQ(log.count(LogLevel::Info, "probe clicked"), 1u);
     EXPECT_EQ(input.capturedPointers(), 0u);
+}
+
+TEST_F(InputTest, SwitchingAwayLetsGoOfEverythingAndClicksNothing) {
+    LogCapture log;
+    clickable();
+    EXPECT_EQ(frame({KeyEvent{KeyCode::W, true}, MouseButtonEvent{MouseButton::Right, true, {100, 100}},
+                     PadButtonEvent{0, PadButton::A, true}, TouchEvent{1, TouchPhase::Down, {640, 360}}}),
+              "Jump+ Jump Z+ Z V=1");
+    EXPECT_EQ(frame({FocusLostEvent{}}), "Jump- Z-");
+    EXPECT_EQ(input.capturedPointers(), 0u);
+    // The finger on the button lifts while the game is away: no click.
+    EXPECT_EQ(frame({TouchEvent{1, TouchPhase::Up, {640, 360}}, KeyEvent{KeyCode::W, false}}), "");
+    EXPECT_FALSE(log.contains(LogLevel::Info, "probe clicked"));
+    EXPECT_FALSE(clickableButton().pressed());
 }
 
 TEST_F(InputTest, AnUnknownNameReadsIdleWithOneErrorRecord) {
