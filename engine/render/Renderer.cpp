@@ -435,7 +435,7 @@ unsigned Renderer::texture(const TextureImage& t) {
 
 // ---- gathering what to draw ----
 
-void Renderer::collect(const Engine& engine, const Camera& camera, float aspect) {
+void Renderer::collect(const Engine& engine, const Camera& camera) {
     items_.clear();
     streamBytes_.clear();
     stats_ = Stats{};
@@ -444,7 +444,6 @@ void Renderer::collect(const Engine& engine, const Camera& camera, float aspect)
     // A model's share of the screen height at distance d is radius / (d * tan(fov / 2)).
     const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
     const float lodScale = std::max(q.lodBias, 0.05f) / tanHalf;  // a higher bias keeps detail farther out
-    (void)aspect;
     for (MeshRenderer* r : LiveList<MeshRenderer>::all()) {
         if (&r->engine() != &engine || !r->isActiveAndEnabled()) continue;
         addRenderer(*r, eye_, lodScale, drawDistance);
@@ -479,7 +478,6 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
     const Vec4 tint(r.color.r, r.color.g, r.color.b, r.color.a);
     const bool posed = r.posed() && r.pose().nodeCount() == model->nodes.size();
     model->nodeMatrices(posed ? &r.pose() : nullptr, nodeScratch_);
-    const std::size_t firstItem = items_.size();
     for (std::size_t n = 0; n < model->nodes.size(); ++n) {
         const ModelNode& node = model->nodes[n];
         if (node.mesh < 0) continue;
@@ -504,7 +502,6 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
         }
     }
     if (posed && model->deforms()) deform(r, *model, nodeScratch_);
-    (void)firstItem;
 }
 
 // Blends each morphing primitive's active targets, and skins each skinned one, into the streamed
@@ -512,7 +509,7 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
 void Renderer::deform(MeshRenderer& r, const Model& model, const std::vector<glm::mat4>& nodes) {
     const std::vector<float>& weights = r.pose().morph();
     std::size_t itemIndex = items_.size();
-    // Walk the renderer's items backwards in step with its primitives.
+    // This renderer's items are the last ones added, one a drawn primitive, in node order.
     std::size_t count = 0;
     for (const ModelNode& node : model.nodes)
         if (node.mesh >= 0)
@@ -879,7 +876,7 @@ bool Renderer::prepare(const Engine& engine, Vec2 framebufferPixels) {
     collectLights(engine, eye_);
     const bool shadows = prepareShadows(*camera, aspect);
     if (!shadows) shadowMode_ = 0;
-    collect(engine, *camera, aspect);
+    collect(engine, *camera);
     stats_.shadows = shadows;
 
     // Runs of one primitive and material, opaque before cut-outs (which cost more to draw).

@@ -99,7 +99,7 @@ private:
 
     bool build();
     void fail(const std::string& message);
-    void collect(const Engine& engine, const Camera& camera, float aspect);
+    void collect(const Engine& engine, const Camera& camera);
     void addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, float drawDistance);
     void deform(MeshRenderer& r, const Model& model, const std::vector<glm::mat4>& nodes);
     void collectLights(const Engine& engine, const Vec3& eye);
