@@ -322,9 +322,9 @@ void lamp(Town& t, double x, double z, double yaw) {
     Value post = model(t, t.next("Lamp"), "props/lamp_post", x, 0.15, z, yaw, 0.4, 4.5, 0.4, "", false);
     post.set("children", Value(Value::Array{Value::object(
                              {{"name", "Light"},
-                              // A little out from the lantern, so that it lights the pavement and not
-                              // its own post from a hand's breadth away.
-                              {"transform", Value::object({{"position", vec3(0, 3.6, 1.2)}})},
+                              // Out over the street from the lantern, so that it lights the pavement
+                              // and the road more than its own post a hand's breadth away.
+                              {"transform", Value::object({{"position", vec3(0, 4.0, 2.5)}})},
                               {"components", Value(Value::Array{Value::object({{"type", "Light"},
                                                                                {"lightType", "Point"},
                                                                                {"color", t.str("lampColor", "#FFD9A0")},

@@ -270,8 +270,9 @@ TEST_F(RenderWorldTest, FartherModelsAreDrawnWithFewerTrianglesAndTheBiasMovesTh
     GameObject& cam = engine.createObject("Camera");
     cam.addComponent<Camera>().clearFlags = CameraClearFlags::SolidColor;
     sun(LightShadows::None);
-    MeshRenderer& lamp = shape("props/lamp_post", {0, 0, 4});
-    ASSERT_TRUE(lamp.model()) << "the lamp post of the committed models";
+    // The detailed lamp of the committed models, which has simpler versions beside it.
+    MeshRenderer& lamp = shape("props/lamp_ornate", {0, 0, 4});
+    ASSERT_TRUE(lamp.model()) << "the detailed lamp of the committed models";
     auto trianglesAt = [&](float z, int level) {
         QualitySettings::setQualityLevel(level);
         lamp.transform().setPosition({0, -1, z});

@@ -110,6 +110,7 @@ std::string writeGlb(const Model& model, const GlbOptions& options) {
                     {"metallicFactor", 0.0},
                     {"roughnessFactor", 1.0}};
         json mat = {{"name", m.name}};
+        if (m.emissive != glm::vec3(0)) mat["emissiveFactor"] = {m.emissive.x, m.emissive.y, m.emissive.z};
         if (!m.texture.empty()) {
             pbr["baseColorTexture"] = {{"index", b.image(m.texture, m.cutout)}};
             if (m.cutout) mat["alphaMode"] = "MASK", mat["alphaCutoff"] = 0.5;

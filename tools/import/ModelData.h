@@ -29,6 +29,7 @@ struct Material {
     std::string name;
     Image texture;                              // empty: the colour alone
     std::array<float, 4> color{1, 1, 1, 1};     // base colour, multiplied with the texture
+    glm::vec3 emissive{0};                      // light of its own (a lamp's glass)
     // Cut out where the picture's alpha is below one half (foliage, fences). Off by default: the
     // sources often keep gloss masks in their alpha, which must not punch holes.
     bool cutout = false;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include <meshoptimizer.h>
 
@@ -44,6 +46,17 @@ void faceOutwards(Model& model) {
         }
         if (agree < 0)
             for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3) std::swap(p.indices[i + 1], p.indices[i + 2]);
+        // Then each vertex's normal on the side its triangles face: some sources point a few the wrong
+        // way, which lights them as if from inside (dark bands down a lamp post).
+        if (!p.poses.empty()) continue;
+        std::vector<glm::vec3> faces(p.vertices.size(), glm::vec3(0));
+        for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3) {
+            const glm::vec3& a = p.vertices[p.indices[i]].position;
+            const glm::vec3 n = glm::cross(p.vertices[p.indices[i + 1]].position - a, p.vertices[p.indices[i + 2]].position - a);
+            for (int k = 0; k < 3; ++k) faces[p.indices[i + k]] += n;
+        }
+        for (std::size_t v = 0; v < p.vertices.size(); ++v)
+            if (glm::dot(faces[v], p.vertices[v].normal) < 0) p.vertices[v].normal = -p.vertices[v].normal;
     }
 }
 
@@ -133,6 +146,36 @@ void makeLods(Model& model, const std::vector<float>& ratios, bool sloppy) {
             if (!p.lods.empty() && out.size() > p.lods.back().size()) out = p.lods.back();
             p.lods.push_back(std::move(out));
         }
+    }
+}
+
+void weld(Model& model, float degrees) {
+    const float minDot = std::cos(glm::radians(degrees));
+    for (Primitive& p : model.primitives) {
+        if (!p.poses.empty()) continue;
+        std::map<std::tuple<float, float, float>, std::vector<std::uint32_t>> at;  // position to kept vertices
+        std::vector<Vertex> kept;
+        std::vector<glm::vec3> sums;
+        std::vector<std::uint32_t> remap(p.vertices.size());
+        for (std::size_t v = 0; v < p.vertices.size(); ++v) {
+            const Vertex& x = p.vertices[v];
+            auto& list = at[{x.position.x, x.position.y, x.position.z}];
+            std::uint32_t found = UINT32_MAX;
+            for (std::uint32_t k : list)
+                if (glm::dot(glm::normalize(sums[k]), x.normal) >= minDot) found = k;
+            if (found == UINT32_MAX) {
+                found = static_cast<std::uint32_t>(kept.size());
+                kept.push_back(x);
+                sums.push_back(x.normal);
+                list.push_back(found);
+            } else {
+                sums[found] += x.normal;
+            }
+            remap[v] = found;
+        }
+        for (std::size_t k = 0; k < kept.size(); ++k) kept[k].normal = glm::normalize(sums[k]);
+        for (std::uint32_t& i : p.indices) i = remap[i];
+        p.vertices = std::move(kept);
     }
 }
 

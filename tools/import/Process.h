@@ -13,7 +13,8 @@ namespace art {
 // (negative determinant) also turns the triangles over so that they still face outwards.
 void transform(Model& model, const glm::mat3& m, glm::vec3 offset = glm::vec3(0));
 
-// Turns over the triangles of each primitive whose winding disagrees with its vertex normals.
+// Turns over the triangles of each primitive whose winding disagrees with its vertex normals, then
+// turns round any vertex normal that points against the triangles it belongs to.
 void faceOutwards(Model& model);
 
 // Scales uniformly so that the model is `height` tall, then stands it on y = 0 centred on x and z
@@ -34,6 +35,9 @@ void grade(Image& img, float saturation, glm::vec3 tint);
 // finest triangle count (written as the model's _lod1, _lod2 ... files). With `sloppy`, a shape of many
 // separate pieces that will not simplify is merged across them (right for distance, wrong up close).
 void makeLods(Model& model, const std::vector<float>& ratios, bool sloppy = true);
+// Joins vertices at one place whose normals differ by less than `degrees` (their picture coordinates
+// are dropped: for models painted one colour), so that simplification sees one surface, not pieces.
+void weld(Model& model, float degrees);
 // Simplifies the finest level itself to about `triangles` (for things the town has many of, where
 // the detail cannot be seen but its cost can).
 void simplifyTo(Model& model, std::size_t triangles);

@@ -235,6 +235,52 @@ Model proceduralTree() {
     return m;
 }
 
+// A street lamp of our own, kept under the renderer's threshold for simpler versions (60 triangles):
+// a six-sided post on a wider foot, a lantern that narrows downwards with pale glass that glows, and
+// a pointed cap. (The Red Eclipse lamp post came out smeared and banded in every simpler version.)
+Model proceduralLamp() {
+    Model m;
+    m.materials.push_back(Material{"iron", {}, {0.16f, 0.17f, 0.18f, 1.0f}});
+    Material glass{"glass", {}, {1.0f, 0.93f, 0.72f, 1.0f}};
+    glass.emissive = {0.9f, 0.8f, 0.55f};
+    m.materials.push_back(glass);
+    auto face = [](Primitive& p, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+        const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
+        const auto base = static_cast<std::uint32_t>(p.vertices.size());
+        for (glm::vec3 v : {a, b, c}) p.vertices.push_back(Vertex{v, n, {0, 0}});
+        p.indices.insert(p.indices.end(), {base, base + 1, base + 2});
+    };
+    // A ring of `sides` corners at height y and radius r, turned half a side when `offset`.
+    auto ring = [](int sides, float y, float r, bool offset) {
+        std::vector<glm::vec3> out;
+        for (int i = 0; i < sides; ++i) {
+            const float a = glm::two_pi<float>() * (static_cast<float>(i) + (offset ? 0.5f : 0.0f)) / static_cast<float>(sides);
+            out.emplace_back(r * std::cos(a), y, r * std::sin(a));
+        }
+        return out;
+    };
+    auto band = [&](Primitive& p, const std::vector<glm::vec3>& lo, const std::vector<glm::vec3>& hi) {
+        for (std::size_t i = 0; i < lo.size(); ++i) {
+            const std::size_t j = (i + 1) % lo.size();
+            face(p, lo[i], hi[i], hi[j]);
+            face(p, lo[i], hi[j], lo[j]);
+        }
+    };
+    Primitive iron, light;
+    iron.material = 0;
+    light.material = 1;
+    band(iron, ring(6, 0.0f, 0.16f, false), ring(6, 0.45f, 0.09f, false));   // the foot
+    band(iron, ring(6, 0.45f, 0.06f, false), ring(6, 3.85f, 0.045f, false)); // the post
+    band(light, ring(4, 3.85f, 0.13f, true), ring(4, 4.3f, 0.2f, true));     // the lantern's glass
+    const auto top = ring(4, 4.3f, 0.24f, true);
+    for (std::size_t i = 0; i < top.size(); ++i)                             // the cap
+        face(iron, top[i], glm::vec3(0, 4.5f, 0), top[(i + 1) % top.size()]);
+    m.primitives = {iron, light};
+    faceOutwards(m);
+    optimiseOrder(m);
+    return m;
+}
+
 std::vector<Recipe> recipes() {
     const glm::vec3 warm(1.04f, 1.0f, 0.94f), cold(0.95f, 0.98f, 1.05f);
     auto player = [](const std::string& p, const std::string& skin) {
@@ -293,23 +339,11 @@ std::vector<Recipe> recipes() {
          [](const Roots&) { return proceduralTree(); }},
         {"props/hydrant", DZIQ, {"data/dziq/hydrant/ (hydrant.obj, diffuse.png)"}, "resized to 0.75 m, picture at 128 px, simplified",
          [](const Roots& r) { return prop(r, "dziq/hydrant", "hydrant.obj", 0.75f); }},
-        {"props/lamp_post", SNIPERGOTH, {"data/snipergoth/lamp-post/ (lamp-post.obj, lamp-post_auv.png)"},
-         "resized to 4.5 m, painted in its picture's mean colour",
-         [](const Roots& r) {
-             // Its picture is a tight atlas of thin parts: any simpler version smears the lantern's white
-             // glass down the post, so the post is painted one colour instead.
-             Model m = prop(r, "snipergoth/lamp-post", "lamp-post.obj", 4.5f);
-             for (Material& mat : m.materials) {
-                 if (mat.texture.empty()) continue;
-                 double sum[3] = {0, 0, 0};
-                 for (std::size_t i = 0; i < mat.texture.rgba.size(); i += 4)
-                     for (int k = 0; k < 3; ++k) sum[k] += mat.texture.rgba[i + k];
-                 const double n = static_cast<double>(mat.texture.rgba.size() / 4) * 255.0;
-                 mat.color = {static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n), 1.0f};
-                 mat.texture = Image{};
-             }
-             return m;
-         }},
+        {"props/lamp_post", OWN, {"tools/import/main.cpp (proceduralLamp)"}, "made by the importer: no source file",
+         [](const Roots&) { return proceduralLamp(); }},
+        {"props/lamp_ornate", SNIPERGOTH, {"data/snipergoth/lamp-post/ (lamp-post.obj, lamp-post_auv.png)"},
+         "resized to 4.5 m, picture at 128 px (a detailed lamp for close views; the streets use our own)",
+         [](const Roots& r) { return prop(r, "snipergoth/lamp-post", "lamp-post.obj", 4.5f, 0, 100000); }},
         {"props/barrel", JOJO, {"data/jojo/barrel01/ (tris.obj, skin.png)"}, "resized to 0.9 m, picture at 128 px",
          [](const Roots& r) { return prop(r, "jojo/barrel01", "tris.obj", 0.9f); }},
         {"props/gas_tank", NOBIAX, {"data/nobiax/gaz_tank/ (gaz.obj, diffus.png)"}, "resized to 1.3 m, picture at 128 px, simplified",
