@@ -702,6 +702,14 @@ Value menuBackdrop(const Value& table) {
          {"children",
           Value(Value::Array{
               Value::object({{"template", table.find("town")->asString()}, {"name", "Town"}}),
+              // Seen from above, the whole town shows: the fog stands further off than in the streets.
+              Value::object({{"name", "Air"},
+                             {"components", Value(Value::Array{[&] {
+                                  Value env = Value::object({{"type", "Environment"}});
+                                  if (const Value* e = table.find("environment"); e && e->isObject())
+                                      for (const auto& [k, v] : e->members()) env.set(k, v);
+                                  return env;
+                              }()})}}),
               Value::object({{"name", "Sun"},
                              {"transform", Value::object({{"rotation", vec3(48, -35, 0)}})},
                              {"components", Value(Value::Array{Value::object({{"type", "Light"},
