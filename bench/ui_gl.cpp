@@ -49,9 +49,8 @@ void menuFrameWithGl(benchmark::State& state) {
         tg::game::registerGameComponents();
         std::vector<std::string> errors;
         tg::readClipList(Content + "/clips.json", errors);
-        auto store = tg::PrefStore::inMemory();
-        tg::Prefs::use(store.get());
         tg::Engine engine;
+        engine.add<tg::PrefsSystem>();
         engine.add<tg::InputSystem>();
         engine.add<tg::TweenSystem>();
         engine.add<tg::AudioSystem>();
@@ -68,7 +67,6 @@ void menuFrameWithGl(benchmark::State& state) {
             renderer.draw(engine, {1280, 720});
             glFinish();
         }
-        tg::Prefs::use(nullptr);
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -1,23 +1,18 @@
-// The installed ad network and the built-in one that serves when none is.
+// The running engine's ad network, and the local one that serves an engine given none.
 #include "engine/ads/AdNetwork.h"
 
 #include "engine/ads/LocalAdNetwork.h"
+#include "engine/core/Engine.h"
 
 namespace tg {
-namespace {
-AdNetwork* g_network = nullptr;
-}
-
-AdNetwork::~AdNetwork() {
-    if (g_network == this) g_network = nullptr;
-}
 
 AdNetwork& AdNetwork::current() {
-    if (g_network) return *g_network;
-    static LocalAdNetwork builtIn;
-    return builtIn;
+    if (Engine* e = Engine::current()) {
+        if (AdNetwork* n = e->get<AdNetwork>()) return *n;
+        return e->add<AdNetwork, LocalAdNetwork>();
+    }
+    static LocalAdNetwork loose;
+    return loose;
 }
-
-void AdNetwork::setCurrent(AdNetwork* network) { g_network = network; }
 
 }  // namespace tg

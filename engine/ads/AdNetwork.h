@@ -1,6 +1,7 @@
 // AdNetwork: what the game asks of an ad network, one call per request, by placement number (the
 // network's configuration decides what each placement shows). The game reaches the network through
-// current(); with none installed, a built-in local network (LocalAdNetwork) serves.
+// current(): the running engine's (`engine.add<AdNetwork, SomeNetwork>()`, or `engine.use<AdNetwork>`
+// for one the caller keeps), and an engine given none gets a local network (LocalAdNetwork).
 //
 // A request may throw: a vendor network reports its faults that way, and the game's ad facade is
 // the one place that guards against it.
@@ -18,8 +19,7 @@ public:
     AdNetwork() = default;
     AdNetwork(const AdNetwork&) = delete;
     AdNetwork& operator=(const AdNetwork&) = delete;
-    // A network that goes away while installed is uninstalled, so current() never dangles.
-    virtual ~AdNetwork();
+    virtual ~AdNetwork() = default;
 
     // Starts the network with the user's consent flag.
     virtual void initialize(bool userConsent) = 0;
@@ -40,10 +40,9 @@ public:
     virtual std::string rateUsAddress() = 0;
     virtual std::string moreAppsAddress() = 0;
 
-    // The installed network, or the built-in local one.
+    // The running engine's network (a local one is added to an engine that has none); without
+    // any engine, a local one that belongs to no run.
     static AdNetwork& current();
-    // Installs a network the caller keeps alive; nullptr goes back to the built-in one.
-    static void setCurrent(AdNetwork* network);
 };
 
 }  // namespace tg

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -70,7 +69,7 @@ void LocalAdNetwork::removeIconAd(Ref<GameObject> icon, int placement) { request
 std::string LocalAdNetwork::rateUsAddress() {
     request("rateUsAddress");
     if (!settings_.rateUsAddress.empty()) return settings_.rateUsAddress;
-    return "market://details?id=" + Application::identifier();
+    return "market://details?id=" + settings_.appIdentifier;
 }
 
 std::string LocalAdNetwork::moreAppsAddress() {

@@ -31,6 +31,7 @@ public:
         bool failing = false;               // every request throws std::runtime_error
         double rewardedVideoSeconds = 5.0;  // real seconds a rewarded video plays
         std::string rateUsAddress;          // empty: this application's store page
+        std::string appIdentifier = "com.townguard.game";  // the application the store page is of
         std::string moreAppsAddress = "market://search?q=pub:Townguard";
     };
 

@@ -6,22 +6,32 @@
 
 #include <thread>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 extern char** environ;
 
 namespace tg {
 namespace {
+
+// What the application's switches hold, one set per engine.
 struct AppState {
     bool quit = false;
     bool opensUrls = false;
     bool neverSleeps = false;
     std::string identifier = "com.townguard.game";
 };
+
 AppState& app() {
-    static AppState s;
-    return s;
+    if (Engine* e = Engine::current()) {
+        if (AppState* s = e->get<AppState>()) return *s;
+        return e->add<AppState>();
+    }
+    // No engine at all (a tool, or code before the run): a set that goes with no run.
+    static AppState loose;
+    return loose;
 }
+
 }  // namespace
 
 void Application::quit() {

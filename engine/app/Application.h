@@ -1,4 +1,5 @@
-// Application: quitting, opening an address, the application's identifier, screen sleep.
+// Application: quitting, opening an address, the application's identifier, screen sleep. The
+// switches belong to the running engine: a new run starts with none of the last one's.
 #pragma once
 
 #include <string>

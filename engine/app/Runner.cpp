@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/ads/AdPlaceholders.h"
+#include "engine/ads/LocalAdNetwork.h"
 #include "engine/anim/Animator.h"
 #include "engine/app/Application.h"
 #include "engine/app/QualitySettings.h"
@@ -28,6 +29,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlUiRenderer.h"
 #include "engine/render/Models.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiSnapshot.h"
 #include "engine/tween/Tween.h"
@@ -132,7 +134,6 @@ void runWindowed(Engine& engine, Window& window, InputSystem& input, UiSystem& u
 }  // namespace
 
 int runGame(const RunOptions& opt) {
-    Application::resetQuit();
     Log::setTracing(opt.trace);
     Log::setFrame(0);  // what is logged before the first frame is frame 0 of this run
     if (!opt.logFile.empty() && !Log::setFile(opt.logFile)) return RunFailed;
@@ -154,7 +155,6 @@ int runGame(const RunOptions& opt) {
         for (auto& e : errors) Log::error("scene: " + e);
         return RunFailed;
     }
-    if (!build.identifier().empty()) Application::setIdentifier(build.identifier());
     readClipList(contentDir + "/clips.json", errors);
     if (!errors.empty()) {
         for (auto& e : errors) Log::error("audio: " + e);
@@ -192,7 +192,6 @@ int runGame(const RunOptions& opt) {
         return RunFailed;
     }
     std::unique_ptr<PrefStore> store = std::move(opened.store);
-    Prefs::use(store.get());
 
     Random::seed(opt.seed);
     int status = RunOk;
@@ -203,10 +202,15 @@ int runGame(const RunOptions& opt) {
         window = Window::open("Townguard", UiSystem::DefaultScreenSize, why);
         if (!window) Log::warn("townguard: " + why + "; running headless");
     }
-    Application::setOpensUrls(window != nullptr && !opt.offscreen);
     Models::setContentDir(contentDir);
     {
         Engine engine;
+        // The run's own switches, store and ad network: nothing of an earlier run's carries over.
+        if (!build.identifier().empty()) Application::setIdentifier(build.identifier());
+        Application::setOpensUrls(window != nullptr && !opt.offscreen);
+        engine.add<PrefsSystem>(std::move(store));
+        engine.add<AdNetwork, LocalAdNetwork>().settings().appIdentifier = Application::identifier();
+        engine.add<RenderSettings>();
         ScenarioRunner* runner = scenario ? &engine.add<ScenarioRunner>(*scenario) : nullptr;
         InputSystem& input = engine.add<InputSystem>(std::move(bindings));
         PhysicsSystem& physics = engine.add<PhysicsSystem>(physicsSettings);
@@ -243,7 +247,6 @@ int runGame(const RunOptions& opt) {
             if (runner && runner->failed()) status = RunScriptFailed;
         }
     }
-    Prefs::use(nullptr);
     Log::flush();
     return status;
 }

@@ -70,6 +70,10 @@ public:
     // already has replaces the old one (destroyed at the end of the frame when inside one).
     template <class T, class Impl = T, class... Args>
     Impl& add(Args&&... args);
+    // Registers a T the caller made and keeps alive for as long as the engine lives (a test's
+    // own ad network, say); found by get<T>() like any other, never destroyed by the engine.
+    template <class T>
+    T& use(T& borrowed);
     // The system of that type, or nullptr.
     template <class T>
     T* get() const;
@@ -284,6 +288,14 @@ Impl& Engine::add(Args&&... args) {
     if constexpr (std::is_base_of_v<EngineSystem, Impl>) slot.system = &ref;
     installSystem(std::move(slot));
     return ref;
+}
+
+template <class T>
+T& Engine::use(T& borrowed) {
+    SystemSlot slot{systemKey<T>(), nullptr, &borrowed, nullptr};
+    if constexpr (std::is_base_of_v<EngineSystem, T>) slot.system = &borrowed;
+    installSystem(std::move(slot));
+    return borrowed;
 }
 
 template <class T>

@@ -1,34 +1,21 @@
-// The static facade over the current preference store.
+// The static facade over the running engine's preference store.
 #include "engine/prefs/Prefs.h"
 
-#include <memory>
+#include "engine/core/Engine.h"
 
 namespace tg {
-namespace {
 
-struct Current {
-    std::unique_ptr<PrefStore> memory = PrefStore::inMemory();
-    PrefStore* store = memory.get();
-};
+PrefsSystem::PrefsSystem(std::unique_ptr<PrefStore> store)
+    : owned_(store ? std::move(store) : PrefStore::inMemory()), store_(owned_.get()) {}
 
-Current& current() {
-    static Current c;
-    return c;
-}
-
-}  // namespace
-
-void Prefs::use(PrefStore* store) {
-    Current& c = current();
-    if (store) {
-        c.store = store;
-    } else {
-        c.memory = PrefStore::inMemory();
-        c.store = c.memory.get();
+PrefStore& Prefs::store() {
+    if (Engine* e = Engine::current()) {
+        if (PrefsSystem* p = e->get<PrefsSystem>()) return p->store();
+        return e->add<PrefsSystem>().store();
     }
+    static PrefsSystem loose;
+    return loose.store();
 }
-
-PrefStore& Prefs::store() { return *current().store; }
 
 std::int32_t Prefs::getInt(std::string_view key, std::int32_t def) { return store().getInt(key, def); }
 float Prefs::getFloat(std::string_view key, float def) { return store().getFloat(key, def); }

@@ -1,22 +1,36 @@
-// The preference store as the game's components see it: six static operations over the store
-// that the program installs at start-up.
+// The preference store as the game's components see it: static operations over the store of the
+// running engine. The engine holds it in a PrefsSystem, added where the run is put together:
+//     engine.add<PrefsSystem>(std::move(store));   // the engine's own
+//     engine.add<PrefsSystem>(*store);              // one the caller keeps alive longer
+// An engine given none gets a fresh, empty in-memory store on first use, so unit tests of
+// components need no file; adding another PrefsSystem replaces it.
 #pragma once
 
 #include "engine/prefs/PrefStore.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace tg {
 
+class PrefsSystem {
+public:
+    // nullptr: a fresh in-memory store.
+    explicit PrefsSystem(std::unique_ptr<PrefStore> store = nullptr);
+    explicit PrefsSystem(PrefStore& borrowed) : store_(&borrowed) {}
+    PrefStore& store() { return *store_; }
+
+private:
+    std::unique_ptr<PrefStore> owned_;
+    PrefStore* store_;
+};
+
 class Prefs {
 public:
-    // Serves every later call from `store`, which the caller keeps alive while it is in use.
-    // nullptr installs a fresh, empty in-memory store (also what serves before any call), so unit
-    // tests of components need no file.
-    static void use(PrefStore* store);
+    // The running engine's store; without any engine, an in-memory one that belongs to no run.
     static PrefStore& store();
 
     static std::int32_t getInt(std::string_view key, std::int32_t def);

@@ -104,12 +104,13 @@ void Environment::describe(Schema<Environment>& s) {
 }
 
 void Environment::onEnable() {
-    RenderSettings::skybox = skybox;
-    RenderSettings::ambientColor = ambientColor;
-    RenderSettings::fog = fog;
-    RenderSettings::fogColor = fogColor;
-    RenderSettings::fogStart = fogStart;
-    RenderSettings::fogEnd = fogEnd;
+    RenderSettings& settings = RenderSettings::of(engine());
+    settings.skybox = skybox;
+    settings.ambientColor = ambientColor;
+    settings.fog = fog;
+    settings.fogColor = fogColor;
+    settings.fogStart = fogStart;
+    settings.fogEnd = fogEnd;
 }
 
 void registerRenderComponents() {

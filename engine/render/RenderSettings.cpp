@@ -3,27 +3,23 @@
 
 #include <set>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace tg {
 
-std::string RenderSettings::skybox;
-Color RenderSettings::ambientColor{0.42f, 0.45f, 0.50f, 1.0f};
-bool RenderSettings::fog = true;
-Color RenderSettings::fogColor{0.74f, 0.80f, 0.86f, 1.0f};
-float RenderSettings::fogStart = 60.0f;
-float RenderSettings::fogEnd = 380.0f;
-
-void RenderSettings::reset() {
-    skybox.clear();
-    ambientColor = {0.42f, 0.45f, 0.50f, 1.0f};
-    fog = true;
-    fogColor = {0.74f, 0.80f, 0.86f, 1.0f};
-    fogStart = 60.0f;
-    fogEnd = 380.0f;
+RenderSettings& RenderSettings::of(Engine& engine) {
+    if (RenderSettings* s = engine.get<RenderSettings>()) return *s;
+    return engine.add<RenderSettings>();
 }
 
-const SkyGradient& RenderSettings::sky() {
+const RenderSettings& RenderSettings::read(const Engine& engine) {
+    static const RenderSettings defaults;
+    const RenderSettings* s = engine.get<RenderSettings>();
+    return s ? *s : defaults;
+}
+
+const SkyGradient& RenderSettings::sky() const {
     static const SkyGradient day{};
     static const SkyGradient dusk{{0.20f, 0.22f, 0.45f, 1}, {0.95f, 0.58f, 0.36f, 1}, {0.25f, 0.20f, 0.22f, 1}};
     static const SkyGradient night{{0.02f, 0.03f, 0.08f, 1}, {0.10f, 0.13f, 0.22f, 1}, {0.04f, 0.04f, 0.05f, 1}};

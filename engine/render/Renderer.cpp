@@ -350,14 +350,14 @@ void Renderer::useLit(LitProgram& v) {
     glUniformMatrix4fv(v.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     glUniform3fv(v.sunDirection, 1, glm::value_ptr(sunDirection_));
     glUniform3fv(v.sunColor, 1, glm::value_ptr(sunColor_));
-    const Vec3 ambient = rgb(RenderSettings::ambientColor);
+    const Vec3 ambient = rgb(settings_->ambientColor);
     glUniform3fv(v.ambient, 1, glm::value_ptr(ambient));
     glUniform1f(v.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     glUniform3fv(v.eye, 1, glm::value_ptr(eye_));
-    glUniform1i(v.fogOn, RenderSettings::fog ? 1 : 0);
-    const Vec3 fog = rgb(RenderSettings::fogColor);
+    glUniform1i(v.fogOn, settings_->fog ? 1 : 0);
+    const Vec3 fog = rgb(settings_->fogColor);
     glUniform3fv(v.fogColor, 1, glm::value_ptr(fog));
-    glUniform2f(v.fogRange, RenderSettings::fogStart, RenderSettings::fogEnd);
+    glUniform2f(v.fogRange, settings_->fogStart, settings_->fogEnd);
 }
 
 Renderer::GpuPrimitive& Renderer::gpu(const MeshPrimitive& p) {
@@ -711,7 +711,7 @@ bool Renderer::ensureTargets(int width, int height, int samples) {
 }
 
 void Renderer::drawSky(const glm::mat4& invViewProj, const Vec3& eye) {
-    const SkyGradient& sky = RenderSettings::sky();
+    const SkyGradient& sky = settings_->sky();
     glUseProgram(sky_.id());
     glUniformMatrix4fv(sky_.uniform("invViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
     glUniform3fv(sky_.uniform("eye"), 1, glm::value_ptr(eye));
@@ -851,6 +851,7 @@ bool Renderer::draw(const Engine& engine, Vec2 framebufferPixels) {
 }
 
 bool Renderer::prepare(const Engine& engine, Vec2 framebufferPixels) {
+    settings_ = &RenderSettings::read(engine);
     if (!ok_ || !(framebufferPixels.x >= 1.0f && framebufferPixels.y >= 1.0f)) return false;
     Camera* camera = Camera::main(engine);
     if (!camera) return false;

@@ -21,6 +21,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/Gl.h"
+#include "engine/render/RenderSettings.h"
 
 namespace tg {
 
@@ -66,6 +67,7 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
+    const RenderSettings* settings_ = nullptr;  // the drawn engine's, during draw()
     struct GpuPrimitive {
         gl::VertexArray vao;
         gl::Buffer vertices, indices;

@@ -242,7 +242,7 @@ void ObjectiveHandler::skyboxOn(int sky) {
                    std::to_string(otherskybox.size()) + ")");
         return;
     }
-    RenderSettings::skybox = otherskybox[static_cast<std::size_t>(sky)];
+    RenderSettings::of(engine()).skybox = otherskybox[static_cast<std::size_t>(sky)];
 }
 
 void ObjectiveHandler::holdPlayer(bool held) {

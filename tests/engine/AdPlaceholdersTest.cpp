@@ -59,9 +59,8 @@ struct AdPlaceholdersTest : tgtest::EngineFixture {
 
     AdPlaceholdersTest() {
         registerUiComponents();
-        AdNetwork::setCurrent(&ads);
+        engine.use<AdNetwork>(ads);
     }
-    ~AdPlaceholdersTest() override { AdNetwork::setCurrent(nullptr); }
 
     // A button that notes "<name>.Ping" in the journal when pressed.
     static GameObject& button(Engine& e, const char* name, GameObject& parent, Vec2 anchorMin, Vec2 anchorMax,
@@ -301,19 +300,19 @@ TEST_F(AdPlaceholdersTest, PlaceholdersWhoseObjectsWereDestroyedComeBack) {
 TEST_F(AdPlaceholdersTest, NothingShowsWhileAnotherNetworkIsInstalled) {
     loadScene("Menu");
     OtherNetwork other;
-    AdNetwork::setCurrent(&other);
+    engine.use<AdNetwork>(other);
     ads.showBanner(1);  // the local network's state, no longer the installed network's
     ads.showInterstitial(1);
     frames(2);
     EXPECT_EQ(placeholders.root(), nullptr);
     EXPECT_EQ(nameAt(Centre), "Menu/Play");
 
-    AdNetwork::setCurrent(&ads);
+    engine.use<AdNetwork>(ads);
     frames(1);
     EXPECT_TRUE(shown(Interstitial));
     EXPECT_EQ(nameAt(Centre), "none");
 
-    AdNetwork::setCurrent(&other);
+    engine.use<AdNetwork>(other);
     frames(1);
     EXPECT_FALSE(shown("AdPlaceholders"));
     EXPECT_EQ(nameAt(Centre), "Menu/Play");

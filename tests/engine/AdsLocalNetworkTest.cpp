@@ -19,7 +19,6 @@ constexpr double Step = 0.125;  // adds up exactly, so that a countdown ends on 
 
 struct AdsLocalNetworkTest : tgtest::EngineFixture {
     LocalAdNetwork ads;
-    ~AdsLocalNetworkTest() override { AdNetwork::setCurrent(nullptr); }
 
     std::vector<std::string> traced(const LogCapture& log) const { return log.messages(LogLevel::Trace); }
 };
@@ -158,35 +157,38 @@ TEST_F(AdsLocalNetworkTest, SetToFailEveryRequestThrowsAClearErrorAndChangesNoth
 }
 
 TEST_F(AdsLocalNetworkTest, TheAddressesAreSettingsWithDefaults) {
-    Application::setIdentifier("com.example.town");
+    ads.settings().appIdentifier = "com.example.town";
     EXPECT_EQ(ads.rateUsAddress(), "market://details?id=com.example.town") << "the store page by default";
     EXPECT_EQ(ads.moreAppsAddress(), "market://search?q=pub:Townguard");
     ads.settings().rateUsAddress = "https://example.com/rate";
     ads.settings().moreAppsAddress = "https://example.com/more";
     EXPECT_EQ(ads.rateUsAddress(), "https://example.com/rate");
     EXPECT_EQ(ads.moreAppsAddress(), "https://example.com/more");
-    Application::setIdentifier("com.townguard.game");
 }
 
-TEST_F(AdsLocalNetworkTest, TheCurrentNetworkIsTheInstalledOneOrABuiltInLocalOne) {
-    AdNetwork& builtIn = AdNetwork::current();
-    EXPECT_NE(dynamic_cast<LocalAdNetwork*>(&builtIn), nullptr);
-    EXPECT_NE(&builtIn, &ads);
+TEST_F(AdsLocalNetworkTest, TheCurrentNetworkIsTheEnginesOwnOrALocalOneItIsGiven) {
+    AdNetwork& given = AdNetwork::current();
+    EXPECT_NE(dynamic_cast<LocalAdNetwork*>(&given), nullptr);
+    EXPECT_NE(&given, &ads);
+    EXPECT_EQ(engine.get<AdNetwork>(), &given) << "the engine keeps the one it was given";
 
-    AdNetwork::setCurrent(&ads);
+    engine.use<AdNetwork>(ads);
     AdNetwork::current().showBanner(9);
     EXPECT_EQ(ads.banner(), 9);
 
     {
-        LocalAdNetwork shortLived;
-        AdNetwork::setCurrent(&shortLived);
-        EXPECT_EQ(&AdNetwork::current(), &shortLived);
+        // Another engine has a network of its own; when it goes, nothing of it is left serving.
+        auto other = std::make_unique<Engine>();
+        AdNetwork& its = AdNetwork::current();
+        EXPECT_NE(&its, &ads);
+        its.showBanner(3);
+        other.reset();
+        EXPECT_EQ(&AdNetwork::current(), &ads);
+        EXPECT_EQ(ads.banner(), 9);
     }
-    EXPECT_EQ(&AdNetwork::current(), &builtIn) << "a network that went away is no longer served";
-
-    AdNetwork::setCurrent(&ads);
-    AdNetwork::setCurrent(nullptr);
-    EXPECT_EQ(&AdNetwork::current(), &builtIn);
+    engine.add<AdNetwork, LocalAdNetwork>();
+    EXPECT_NE(&AdNetwork::current(), &ads);
+    EXPECT_EQ(AdNetwork::current().isRewardedVideoAvailable(1), false) << "a fresh one";
 }
 
 }  // namespace

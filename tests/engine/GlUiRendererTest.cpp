@@ -196,8 +196,7 @@ TEST_F(GlUiRendererTest, ScenesOfTheBuildMatchTheirSnapshots) {
     // The house-ad banner shows over the briefing, as in a run.
     struct Installed {
         tg::LocalAdNetwork network;
-        Installed() { tg::AdNetwork::setCurrent(&network); }
-        ~Installed() { tg::AdNetwork::setCurrent(nullptr); }
+        tgtest::InstalledAds installed{network};
     } ads;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);

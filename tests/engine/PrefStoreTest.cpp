@@ -1,6 +1,7 @@
 // The preference store: types and defaults, durability, broken and busy files, the facade.
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/prefs/Prefs.h"
@@ -297,23 +298,27 @@ TEST(PrefStore, DefaultFileIsInTheUsersDataFolder) {
     if (saved) setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
 }
 
-TEST(Prefs, ServesFromMemoryUntilAStoreIsInstalled) {
-    tg::Prefs::use(nullptr);
-    tg::Prefs::setInt("Sound", 1);
-    EXPECT_EQ(tg::Prefs::getInt("Sound", 0), 1);
-    EXPECT_EQ(tg::Prefs::store().path(), "");
-
+TEST(Prefs, ServesTheEnginesStoreAndFromMemoryUntilItHasOne) {
     tg::test::TempDir dir;
     auto store = openOrFail(dir.file("prefs.sqlite3"));
-    tg::Prefs::use(store.get());
-    EXPECT_EQ(tg::Prefs::getInt("Sound", 0), 0) << "the installed store, not the memory one";
-    tg::Prefs::setString("Mode", "Carrier");
-    tg::Prefs::setFloat("Rewards", 0.04f);
-    EXPECT_EQ(store->getString("Mode", ""), "Carrier");
-    EXPECT_EQ(tg::Prefs::getFloat("Rewards", 0), 0.04f);
+    tg::PrefStore* file = store.get();
+    {
+        tg::Engine engine;
+        tg::Prefs::setInt("Sound", 1);
+        EXPECT_EQ(tg::Prefs::getInt("Sound", 0), 1);
+        EXPECT_EQ(tg::Prefs::store().path(), "") << "an engine given no store gets one in memory";
 
-    tg::Prefs::use(nullptr);
-    EXPECT_EQ(tg::Prefs::getString("Mode", "none"), "none") << "a fresh memory store";
+        engine.add<tg::PrefsSystem>(std::move(store));
+        EXPECT_EQ(tg::Prefs::getInt("Sound", 0), 0) << "the engine's store, not the memory one";
+        tg::Prefs::setString("Mode", "Carrier");
+        tg::Prefs::setFloat("Rewards", 0.04f);
+        EXPECT_EQ(file->getString("Mode", ""), "Carrier");
+        EXPECT_EQ(tg::Prefs::getFloat("Rewards", 0), 0.04f);
+
+        tg::Engine next;  // a new run: its own store, nothing of the last one's
+        EXPECT_EQ(tg::Prefs::getString("Mode", "none"), "none");
+    }
+    EXPECT_EQ(openOrFail(dir.file("prefs.sqlite3"))->getString("Mode", ""), "Carrier") << "saved, and closed with its engine";
 }
 
 TEST(PrefStore, ATransactionSavesAllItsWritesOrNone) {

@@ -77,15 +77,13 @@ protected:
         tgtest::registerAll();
         Log::setConsole(false);
         QualitySettings::reset();
-        RenderSettings::reset();
-        RenderSettings::fog = false;
+        RenderSettings::of(engine).fog = false;
         renderer = std::make_unique<Renderer>();
         ASSERT_TRUE(renderer->ok()) << renderer->error();
     }
     void TearDown() override {
         renderer.reset();
         QualitySettings::reset();
-        RenderSettings::reset();
         Log::setConsole(true);
     }
 

@@ -495,9 +495,9 @@ struct FailingAds {
     tg::LocalAdNetwork net;
     FailingAds() {
         net.settings().failing = true;
-        tg::AdNetwork::setCurrent(&net);
+        tgtest::installAds(&net);
     }
-    ~FailingAds() { tg::AdNetwork::setCurrent(nullptr); }
+    ~FailingAds() { tgtest::installAds(nullptr); }
 };
 
 TEST(MissionFlow, AFailingAdNetworkNeverStopsPlay) {

@@ -16,8 +16,7 @@ namespace {
 
 struct AdsFacadeTest : ::testing::Test {
     LocalAdNetwork net;
-    AdsFacadeTest() { AdNetwork::setCurrent(&net); }
-    ~AdsFacadeTest() override { AdNetwork::setCurrent(nullptr); }
+    tgtest::InstalledAds installed{net};
     std::vector<std::string> requests() {
         std::vector<std::string> out;
         for (auto& r : net.requests()) out.push_back(r.text());

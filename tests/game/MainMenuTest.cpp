@@ -26,8 +26,7 @@ namespace {
 
 struct InstalledAds {
     LocalAdNetwork net;
-    InstalledAds() { AdNetwork::setCurrent(&net); }
-    ~InstalledAds() { AdNetwork::setCurrent(nullptr); }
+    tgtest::InstalledAds installed{net};
     bool asked(const std::string& request) const {
         for (auto& r : net.requests())
             if (r.text() == request) return true;

@@ -1,6 +1,7 @@
 // The preference keys and the progress and store rules they carry.
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "game/state/PrefKeys.h"
@@ -13,8 +14,9 @@ namespace {
 
 class PrefKeys : public ::testing::Test {
 protected:
-    void SetUp() override { tg::Prefs::use(nullptr); }  // a fresh in-memory store
-    void TearDown() override { tg::Prefs::use(nullptr); }
+    tg::Engine engine;  // with a fresh in-memory store of its own
+    // Starts again from an empty store.
+    void freshStore() { engine.add<tg::PrefsSystem>(); }
 };
 
 }  // namespace
@@ -79,7 +81,7 @@ TEST_F(PrefKeys, CompletingALevelAdvancesTheCounterOnlyAtTheHighestUnlockedLevel
              {"counter at the largest int stays", 0, INT_MAX, 0, INT_MAX, INT_MAX, 0},
          }) {
         SCOPED_TRACE(c.what);
-        tg::Prefs::use(nullptr);
+        freshStore();
         set(keys::UnlockedMission, c.mission);
         set(keys::M1UnlockedLevel, c.m1);
         set(keys::M2UnlockedLevel, c.m2);
@@ -133,14 +135,14 @@ TEST_F(PrefKeys, APurchaseNeedsTheCoinsAndAnUnownedItemAndNeverLeavesTheBalanceN
              {"negative balance, free item", -5, 0, 0, false, -5},
          }) {
         SCOPED_TRACE(c.what);
-        tg::Prefs::use(nullptr);
+        freshStore();
         set(keys::TotalEarning, c.balance);
         set(gunKey(3), c.owned);
         EXPECT_EQ(buyGun(3, c.price), c.bought);
         EXPECT_EQ(get(keys::TotalEarning), c.balanceAfter);
         EXPECT_EQ(tg::Prefs::getInt("Gun4", 0), c.bought ? 1 : c.owned);
     }
-    tg::Prefs::use(nullptr);
+    freshStore();
     set(keys::TotalEarning, 900);
     EXPECT_TRUE(buyVehicle(9, 900));
     EXPECT_EQ(tg::Prefs::getInt("Vehicle10", 0), 1);

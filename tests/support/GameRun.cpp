@@ -95,6 +95,13 @@ std::string RunResult::all() const {
     return s;
 }
 
+namespace {
+tg::AdNetwork* g_installedAds = nullptr;
+}
+
+void installAds(tg::AdNetwork* network) { g_installedAds = network; }
+tg::AdNetwork* installedAds() { return g_installedAds; }
+
 GameRun::GameRun() : prefs_(dir_.file("prefs.sqlite3")) { registerAll(); }
 
 static std::unique_ptr<tg::PrefStore> openStore(const std::string& path) {
@@ -129,14 +136,16 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
     opt.fixedStepInWindow = fixedStep;
     opt.contentDir = contentDir();
     if (autoplay) opt.addGameSystems = [](tg::Engine& engine) { engine.add<tg::game::Autoplay>(); };
-    // The network a test installed, or else a fresh local one: each start of the program has a
-    // network of its own, so what an earlier run of this process left showing (a rewarded video
-    // still counting down, say) must not cover this run's screens.
-    tg::AdNetwork* installed = &tg::AdNetwork::current();
-    tg::AdNetwork::setCurrent(nullptr);
-    const bool noneInstalled = &tg::AdNetwork::current() == installed;
-    tg::LocalAdNetwork fresh;
-    tg::AdNetwork::setCurrent(noneInstalled ? &fresh : installed);
+    // The network a test installed, or else the run's own fresh local one: each start of the
+    // program has a network of its own, so what an earlier run of this process left showing (a
+    // rewarded video still counting down, say) must not cover this run's screens.
+    if (tg::AdNetwork* installed = installedAds()) {
+        auto earlier = opt.addGameSystems;
+        opt.addGameSystems = [earlier, installed](tg::Engine& engine) {
+            if (earlier) earlier(engine);
+            engine.use<tg::AdNetwork>(*installed);
+        };
+    }
     RunResult result;
     tg::Log::setConsole(false);
     {
@@ -144,7 +153,6 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
         result.status = tg::runGame(opt);
         result.records = log.records();
     }
-    tg::AdNetwork::setCurrent(noneInstalled ? nullptr : installed);
     tg::Log::setTracing(false);
     tg::Log::setConsole(true);
     return result;
@@ -155,7 +163,8 @@ MissionScene::MissionScene(const std::string& scene, const std::map<std::string,
     tg::Log::setConsole(false);
     store = tg::PrefStore::inMemory();
     for (auto& [k, v] : prefs) store->setInt(k, v);
-    tg::Prefs::use(store.get());
+    engine.add<tg::PrefsSystem>(*store);
+    if (tg::AdNetwork* installed = installedAds()) engine.use<tg::AdNetwork>(*installed);
     tg::Random::seed(0);
     std::vector<std::string> errors;
     tg::readClipList(contentDir() + "/clips.json", errors);
@@ -170,7 +179,6 @@ MissionScene::MissionScene(const std::string& scene, const std::map<std::string,
 }
 
 MissionScene::~MissionScene() {
-    tg::Prefs::use(nullptr);
     tg::Log::setConsole(true);
 }
 

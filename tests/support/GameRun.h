@@ -11,6 +11,8 @@
 //   m.frames(10);                                 not yet started; drive it frame by frame
 #pragma once
 
+#include "engine/ads/AdNetwork.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +60,17 @@ struct RunResult {
     bool dumpedObject(long frame, const std::string& path) const;
     std::vector<long> dumpFrames() const;
     std::string all() const;  // the whole log, for failure messages
+};
+
+// The ad network that the MissionScenes and GameRun runs made from now on talk to, one the test
+// keeps alive; nullptr: each makes a local one of its own.
+void installAds(tg::AdNetwork* network);
+tg::AdNetwork* installedAds();
+
+// Installs a network for as long as it is in scope.
+struct InstalledAds {
+    explicit InstalledAds(tg::AdNetwork& network) { installAds(&network); }
+    ~InstalledAds() { installAds(nullptr); }
 };
 
 class GameRun {
