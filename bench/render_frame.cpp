@@ -230,7 +230,6 @@ void loadMission(benchmark::State& state) {
         tg::readClipList(Content + "/clips.json", errors);
     }
     auto store = tg::PrefStore::inMemory();
-    tg::Prefs::use(store.get());
     const bool cold = state.range(0) == 0;
     state.SetLabel(cold ? "cold" : "warm");
     tg::Models::setContentDir(Content);
@@ -242,6 +241,7 @@ void loadMission(benchmark::State& state) {
             state.ResumeTiming();
         }
         tg::Engine engine;
+        engine.add<tg::PrefsSystem>(*store);
         engine.add<tg::InputSystem>();
         engine.add<tg::TweenSystem>();
         engine.add<tg::AudioSystem>();
@@ -254,7 +254,6 @@ void loadMission(benchmark::State& state) {
         benchmark::DoNotOptimize(engine.scene().roots().size());
     }
     state.counters["files"] = tg::Models::filesRead();
-    tg::Prefs::use(nullptr);
 }
 BENCHMARK(loadMission)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
