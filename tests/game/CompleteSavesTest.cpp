@@ -43,7 +43,8 @@ TEST(CompleteSaves, ALevelsRewardsAreSavedTogetherOrNotAtAll) {
         tgtest::MissionScene m("Mission1");
         auto opened = PrefStore::open(path);
         if (!opened) return 10;
-        Prefs::use(opened.store.get());
+        PrefStore* store = opened.store.get();
+        m.engine.add<PrefsSystem>(std::move(opened.store));
         m.frames(1);
         m.the<UIManager>().SkipTutorial();
         m.frames(1);
@@ -61,8 +62,7 @@ TEST(CompleteSaves, ALevelsRewardsAreSavedTogetherOrNotAtAll) {
             }
         if (saves != 1) return 14;
         // The run plays on with the new values.
-        if (opened.store->getInt("M1UnlockedLevel", 0) != 4) return 15;
-        Prefs::use(nullptr);
+        if (store->getInt("M1UnlockedLevel", 0) != 4) return 15;
         return 0;
     });
     EXPECT_EQ(refused, 0);
@@ -78,12 +78,11 @@ TEST(CompleteSaves, ALevelsRewardsAreSavedTogetherOrNotAtAll) {
         tgtest::MissionScene m("Mission1");
         auto opened = PrefStore::open(path);
         if (!opened) return 10;
-        Prefs::use(opened.store.get());
+        m.engine.add<PrefsSystem>(std::move(opened.store));
         m.frames(1);
         m.the<UIManager>().SkipTutorial();
         m.frames(1);
         m.the<UIManager>().LevelComplete();
-        Prefs::use(nullptr);
         return 0;
     });
     EXPECT_EQ(saved, 0);
