@@ -26,7 +26,9 @@ struct ControllerColliderHit {
 class CharacterController : public Collider {
     TG_COMPONENT(CharacterController)
 public:
-    float height = 2.0f;  // end to end; may change at run time (crouching)
+    // End to end. It may change at run time (crouching): the next move takes it, and queries
+    // see it from then on (or from the next frame).
+    float height = 2.0f;
     float radius = 0.5f;
     float stepOffset = 0.3f;
     float slopeLimit = 45.0f;  // degrees

@@ -158,6 +158,7 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> events;
     std::uint64_t staticsMoved = 0;  // changes whenever a static collider moves, comes or goes
     std::vector<Entry*> characters;  // the character entries among `entries`
+    std::uint64_t charactersCheckedAt = ~std::uint64_t{0};
 
     Impl(PhysicsSettings s) : settings(std::move(s)) {
         filter.impl = this;
@@ -503,9 +504,14 @@ struct PhysicsWorld::Impl {
         if (std::find(dirty.begin(), dirty.end(), h) == dirty.end()) dirty.push_back(h);
     }
 
-    // Before a query: whatever changed since the last step is in place (a character crouching).
+    // Before a query: whatever changed since the last step is in place. A character's new height
+    // is looked for once a frame (its own move takes it at once): a hundred characters casting a
+    // ray each would otherwise look a hundred times over.
     void prepare() {
         flush();
+        const std::uint64_t frame = Time::frameCount();
+        if (frame == charactersCheckedAt) return;
+        charactersCheckedAt = frame;
         for (Entry* ep : characters) {
             Entry& e = *ep;
             if (e.character->height != e.charHeight || e.character->radius != e.charRadius ||

@@ -205,6 +205,7 @@ TEST_F(PhysicsCharacterTest, CrouchingMakesTheCapsuleShorterForEverythingElse) {
 
     hero->height = 1.2f;
     hero->center = {0, 0.6f, 0};
+    walk({0, 0, 0});  // the next move takes it
     ASSERT_TRUE(Physics::raycast({0, 5, feet().z}, {0, -1, 0}, 10, hit));
     EXPECT_NEAR(hit.point.y, feet().y + 1.2f, 0.01f);
     walk({0, 0, 2}, 75);
