@@ -683,7 +683,7 @@ Node menuBackdrop() {
     }
     town.child(std::move(blocks));
     Node cars("Cars");
-    const char* carModels[] = {"cars/hatchback", "cars/saloon", "cars/pickup", "cars/coupe"};
+    const char* carModels[] = {"cars/hatchback", "cars/saloon", "cars/saloon", "cars/hatchback"};
     const double carSpots[][3] = {{-14, 22, 90}, {-6, 22, 90}, {12, -24, -90}, {26, 8, 0}};
     for (int i = 0; i < 4; ++i) {
         Node car(std::string("Car") + std::to_string(i + 1));
@@ -698,7 +698,10 @@ Node menuBackdrop() {
     for (int i = 0; i < 4; ++i) {
         Node lamp("Lamp" + std::to_string(i + 1));
         lamp.at(vec3(lampSpots[i][0], 0, lampSpots[i][1]));
-        lamp.add(meshRenderer("props/lamp_post"));
+        // A post of the renderer's own shapes: the menu is the first thing a player waits for, and
+        // a model file more would be read before its first frame.
+        lamp.child(shape("Post", "cylinder", vec3(0, 2.5, 0), vec3(0.25, 2.5, 0.25), "#30343A"));
+        lamp.child(shape("Bulb", "sphere", vec3(0, 5.1, 0), vec3(0.7, 0.7, 0.7), "#FFE7B0"));
         Node glow("Glow");
         glow.at(vec3(0, 4.5, 0));
         glow.add(component("Light", {{"lightType", "Point"}, {"color", "#FFD59A"}, {"intensity", 1.5}, {"range", 9}}));

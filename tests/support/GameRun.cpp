@@ -115,6 +115,9 @@ void GameRun::set(const std::string& key, float value) { openStore(prefs_)->setF
 void GameRun::set(const std::string& key, const std::string& value) { openStore(prefs_)->setString(key, value); }
 int GameRun::getInt(const std::string& key, int def) { return openStore(prefs_)->getInt(key, def); }
 float GameRun::getFloat(const std::string& key, float def) { return openStore(prefs_)->getFloat(key, def); }
+std::string GameRun::getString(const std::string& key, const std::string& def) {
+    return openStore(prefs_)->getString(key, def);
+}
 
 RunResult GameRun::play(const std::string& scene, const std::string& script, double dt) {
     const std::string scriptFile = dir_.file("script.txt");

@@ -81,6 +81,7 @@ public:
     void set(const std::string& key, const std::string& value);
     int getInt(const std::string& key, int def = 0);
     float getFloat(const std::string& key, float def = 0.0f);
+    std::string getString(const std::string& key, const std::string& def = "");
     // Plays in a window (on SDL's offscreen driver) rather than headless: real time, not `dt`.
     bool inWindow = false;
     // The bot of --autoplay plays the soldier.
