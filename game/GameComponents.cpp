@@ -32,6 +32,11 @@
 #include "game/mission/GamePlayManager.h"
 #include "game/mission/ObjectiveHandler.h"
 #include "game/mission/TimeController.h"
+#include "game/mission/CivilainHealthManager.h"
+#include "game/mission/MapMarker.h"
+#include "game/mission/Pickups.h"
+#include "game/mission/RocketColisionChecker.h"
+#include "game/mission/ZoomBargManager.h"
 #include "game/sandbox/Beacon.h"
 #include "game/sandbox/SandboxDrill.h"
 #include "game/screens/BubbleFast.h"
@@ -54,6 +59,14 @@ void registerGameComponents() {
     r.add<Beacon>();
     r.add<ObjectiveHandler>();
     r.add<TimeController>();
+    r.add<ZoomBargManager>();
+    r.add<Antidote>();
+    r.add<skullcomplete>();
+    r.add<POWERUPS>();
+    r.add<CheckPoint>();
+    r.add<CivilainHealthManager>();
+    r.add<RocketColisionChecker>();
+    r.add<MapMarker>();
     r.add<UIManager>();
     r.add<Complete>();
     r.add<Pause>();

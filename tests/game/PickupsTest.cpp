@@ -1,0 +1,248 @@
+// What a mission scene's small contact components do in a real level: the pick-ups, the
+// checkpoint, a civilian under an attacker's hand, and the impact handler's mission objects,
+// explosives and traffic cars.
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Image.h"
+#include "game/characters/CharacterHealth.h"
+#include "game/mission/CivilainHealthManager.h"
+#include "game/mission/MapMarker.h"
+#include "game/mission/ObjectiveHandler.h"
+#include "game/mission/Pickups.h"
+#include "game/mission/RocketColisionChecker.h"
+#include "game/screens/UIManager.h"
+#include "support/GameRun.h"
+
+using namespace tg;
+using namespace tg::game;
+using tgtest::MissionScene;
+
+namespace {
+
+// A level of Mission1 under way: the briefing skipped and the first step showing.
+struct Level {
+    MissionScene m;
+    ObjectiveHandler& oh = m.the<ObjectiveHandler>();
+    UIManager& ui = m.the<UIManager>();
+    explicit Level(int level = 0) : m("Mission1", {{"Level", level}, {"M1UnlockedLevel", level}}) {
+        Log::setConsole(false);
+        m.frames(1);
+        ui.SkipTutorial();
+        for (int i = 0; i < 400 && oh.isFading(); ++i) m.frames(1);
+    }
+    ~Level() { Log::setConsole(true); }
+    GameObject& player() { return *oh.Player; }
+    GameObject& thing(const std::string& name, const std::string& tag = "") {
+        GameObject& o = m.engine.createObject(name);
+        o.tag = tag;
+        return o;
+    }
+    int count(const std::string& name) {
+        int n = 0;
+        m.engine.forEachObject([&](GameObject& o) { n += o.name == name && o.activeInHierarchy(); }, false);
+        return n;
+    }
+};
+
+TEST(Pickups, OnlyTheSoldierTakesAPickUpAndItIsGoneForTheLevel) {
+    enum Kind { Antidote_, Skull, Powerup };
+    for (Kind kind : {Antidote_, Skull, Powerup}) {
+        SCOPED_TRACE(kind);
+        Level l;
+        GameObject& pick = l.thing("Pick");
+        auto& marker = pick.addComponent<MapMarker>();
+        Component* c = nullptr;
+        if (kind == Antidote_) c = &pick.addComponent<Antidote>();
+        if (kind == Skull) c = &pick.addComponent<skullcomplete>();
+        if (kind == Powerup) c = &pick.addComponent<POWERUPS>();
+        CharacterHealth& health = *l.player().getComponent<CharacterHealth>();
+        health.Health = 40.0f;
+        GameObject& thug = l.thing("Stray", "Enemy");
+        c->onTriggerEnter(thug);
+        l.m.frames(1);
+        EXPECT_TRUE(pick.activeSelf());
+        EXPECT_TRUE(marker.visible());
+        c->onTriggerEnter(l.player());
+        EXPECT_FALSE(pick.activeSelf());
+        EXPECT_FALSE(marker.visible());
+        EXPECT_FLOAT_EQ(health.Health, kind == Powerup ? 140.0f : 40.0f);
+        EXPECT_EQ(marker.shown, kind == Powerup);  // a power-up only goes; the others hide their marker
+    }
+}
+
+TEST(Pickups, ACheckpointAdvancesTheStepOnceAndTheLastStepWinsTheLevel) {
+    Level l;  // level 0: one step
+    GameObject& cp = l.thing("Gate");
+    auto& checkpoint = cp.addComponent<CheckPoint>();
+    GameObject& car = l.thing("Car");
+    LogCapture log;
+    Collision byCar;
+    byCar.gameObject = &car;
+    checkpoint.onCollisionEnter(byCar);
+    EXPECT_EQ(l.oh.Progress, 0);
+    EXPECT_TRUE(cp.activeSelf());
+    Collision bySoldier;
+    bySoldier.gameObject = &l.player();
+    checkpoint.onCollisionEnter(bySoldier);
+    checkpoint.onCollisionEnter(bySoldier);  // a second contact of the same step
+    EXPECT_EQ(l.oh.Progress, 1);
+    EXPECT_EQ(log.count(LogLevel::Info, "checkpoint"), 1u);
+    EXPECT_FALSE(cp.activeSelf());
+    l.m.seconds(4.0);
+    EXPECT_TRUE(l.ui.gameComplete->activeSelf());
+}
+
+struct Civilian {
+    Level& l;
+    GameObject& o = l.thing("Walker");
+    GameObject& bar = l.thing("Bar");
+    CivilainHealthManager* c = nullptr;
+    Civilian(Level& level, float health) : l(level) {
+        bar.addComponent<Image>();
+        o.addComponent<AudioSource>().playOnAwake = false;
+        c = &o.addComponent<CivilainHealthManager>();
+        c->health = health;
+        c->HealthBar = bar.getComponent<Image>();
+        c->onCreate();  // the scene would set health before the civilian is made
+    }
+};
+
+TEST(Civilians, TheFourthHandFailsTheLevelAtOnceAndLaterHitsOnlyHurt) {
+    Level l;
+    Civilian civ(l, 20.0f);
+    GameObject& hand = l.thing("Hand", "Hand");
+    GameObject& elbow = l.thing("Elbow", "Enemy");
+    civ.c->onTriggerEnter(elbow);
+    EXPECT_FLOAT_EQ(civ.c->health, 20.0f);
+    for (int i = 0; i < 3; ++i) civ.c->onTriggerEnter(hand);
+    EXPECT_FLOAT_EQ(civ.c->HealthBar->fillFraction, 0.25f);
+    EXPECT_FALSE(l.ui.gameFailed->activeSelf());
+    EXPECT_FALSE(civ.c->dead);
+    civ.c->onTriggerEnter(hand);
+    EXPECT_TRUE(civ.c->dead);
+    EXPECT_TRUE(l.ui.gameFailed->activeSelf());  // no delay
+    LogCapture log;
+    civ.c->onTriggerEnter(hand);
+    EXPECT_FLOAT_EQ(civ.c->health, -5.0f);
+    EXPECT_FLOAT_EQ(civ.c->HealthBar->fillFraction, -0.25f);
+    EXPECT_EQ(log.count(LogLevel::Info, "failure"), 0u);
+}
+
+TEST(Civilians, ACivilianWithNoHealthFailsOnTheFirstHitWithAnEmptyBar) {
+    for (float start : {0.0f, -10.0f}) {
+        Level l;
+        Civilian civ(l, start);
+        civ.c->struck();
+        EXPECT_TRUE(civ.c->dead) << start;
+        EXPECT_TRUE(l.ui.gameFailed->activeSelf()) << start;
+        EXPECT_LE(civ.c->HealthBar->fill(), 0.0f);
+    }
+}
+
+// The scene's impact handler on an object tagged "control", with an explosion template named Boom
+// and a wreck of a body and two wheels.
+struct Impacts {
+    Level l;
+    GameObject& control = l.thing("Control", "control");
+    RocketColisionChecker& rc = control.addComponent<RocketColisionChecker>();
+    Impacts(int level = 0) : l(level) {
+        rc.bulletCarExplosion = l.m.engine.createPrototype("Boom");
+        GameObject& wreck = l.m.engine.createPrototype("Wreck");
+        l.m.engine.createPrototype("Wheel", &wreck);
+        l.m.engine.createPrototype("Wheel", &wreck);
+        rc.dummyCar = wreck;
+        l.m.frames(1);
+    }
+};
+
+TEST(Impacts, ADestroyedMissionObjectExplodesTwiceAndAdvancesTheStepOnce) {
+    Impacts t;
+    GameObject& crate = t.l.thing("Crate", "MissionObj");
+    GameObject& depot = t.l.thing("Depot");
+    depot.transform().setPosition({5, 0, 5});
+    t.rc.Mission_OBJ = {depot.ref()};
+    LogCapture log;
+    t.rc.show_damgaecar(crate.ref());
+    t.rc.show_damgaecar(crate.ref());  // reported again in the same step
+    EXPECT_EQ(t.l.oh.Progress, 1);
+    EXPECT_FALSE(crate.activeSelf());
+    EXPECT_FALSE(depot.activeSelf());
+    EXPECT_EQ(t.l.count("Boom"), 2);
+    EXPECT_EQ(log.count(LogLevel::Info, "Mission OBj Destroyed "), 1u);
+}
+
+TEST(Impacts, AMissionObjectOnALevelPastTheArrayIsLoggedAndTheStepStillAdvances) {
+    Impacts t(3);
+    GameObject& crate = t.l.thing("Crate", "MissionObj");
+    GameObject& depot = t.l.thing("Depot");
+    t.rc.Mission_OBJ = {depot.ref(), depot.ref()};
+    LogCapture log;
+    t.rc.show_damgaecar(crate.ref());
+    EXPECT_TRUE(log.containsSubstring(LogLevel::Error, "no mission object for level 3"));
+    EXPECT_EQ(t.l.oh.Progress, 1);
+    EXPECT_TRUE(depot.activeSelf());
+    EXPECT_EQ(t.l.count("Boom"), 1);
+}
+
+TEST(Impacts, AnExplosiveListedTwiceTakesBothItsAssociatedObjects) {
+    Impacts t;
+    GameObject& barrel = t.l.thing("Barrel", "explosive");
+    GameObject& other = t.l.thing("Other", "explosive");
+    GameObject& shed = t.l.thing("Shed");
+    GameObject& fence = t.l.thing("Fence");
+    GameObject& kiosk = t.l.thing("Kiosk");
+    t.rc.Explosives = {barrel.ref(), other.ref(), barrel.ref()};
+    t.rc.Assosiated_Obj = {shed.ref(), kiosk.ref(), fence.ref()};
+    LogCapture log;
+    t.rc.show_damgaecar(barrel.ref());
+    EXPECT_FALSE(shed.activeSelf());
+    EXPECT_FALSE(fence.activeSelf());
+    EXPECT_TRUE(kiosk.activeSelf());
+    EXPECT_EQ(log.count(LogLevel::Info, "Obj Destroyed"), 2u);
+    EXPECT_EQ(t.l.count("Boom"), 3);
+    EXPECT_EQ(t.l.oh.Progress, 0);
+    // Fewer associated objects than explosives: the missing one is named, not read past the end.
+    t.rc.Assosiated_Obj.resize(1);
+    LogCapture log2;
+    t.rc.show_damgaecar(other.ref());
+    EXPECT_TRUE(log2.containsSubstring(LogLevel::Error, "explosive 1"));
+}
+
+TEST(Impacts, AStruckTrafficCarLeavesAWreckWhosePartsFlyApartAndGoInThreeSeconds) {
+    Impacts t;
+    GameObject& car = t.l.thing("Taxi", "TrafficCar");
+    car.transform().setPosition({3, 0, 40});
+    GameObject& parked = t.l.thing("Parked", "Car");
+    Collision parkedHit;
+    parkedHit.gameObject = &parked;
+    t.rc.onCollisionEnter(parkedHit);
+    EXPECT_TRUE(parked.activeSelf());
+    Collision hit;
+    hit.gameObject = &car;
+    t.rc.onCollisionEnter(hit);
+    t.rc.onCollisionEnter(hit);
+    EXPECT_FALSE(car.activeSelf());
+    EXPECT_EQ(t.l.count("Boom"), 1);
+    ASSERT_EQ(t.l.count("Wreck"), 1);
+    ASSERT_EQ(t.l.count("Wheel"), 2);
+    std::vector<GameObject*> parts;
+    t.l.m.engine.forEachObject([&](GameObject& o) {
+        if (o.name == "Wreck" || o.name == "Wheel") parts.push_back(&o);
+    }, false);
+    for (GameObject* p : parts) {
+        EXPECT_EQ(p->parent(), nullptr) << "every part on its own";
+        ASSERT_NE(p->getComponent<Rigidbody>(), nullptr);
+    }
+    t.l.m.seconds(0.5);
+    int rising = 0;
+    for (GameObject* p : parts) rising += p->transform().position().y > 0.05f;
+    EXPECT_GE(rising, 1);
+    t.l.m.seconds(2.6);
+    EXPECT_EQ(t.l.count("Wreck") + t.l.count("Wheel"), 0);
+}
+
+}  // namespace
