@@ -1,7 +1,8 @@
 // The floor the engine's physics is measured against: the same yard, characters and rays
 // written directly on Bullet, with nothing of the engine in between. Each character takes the
-// same passes as CharacterController::move (out of any overlap, up by the step offset, across with
-// up to four slides, down) through the same kind of convex sweeps, and casts one 60 m ray.
+// same passes as CharacterController::move (out of any overlap with other movers, across with up
+// to four slides, down; when something stops it, again lifted by the step offset) through the
+// same kind of convex sweeps, and casts one 60 m ray.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -151,20 +152,17 @@ private:
         return len * cb.m_closestHitFraction;
     }
 
-    bool move(Walker& w, const btVector3& disp) {
+    // One try at the move from `start`: up (rise and, when `stepping`, the step offset), across
+    // with up to four slides, down (fall, the step back, a step's snap while walking).
+    bool attempt(Walker& w, const btVector3& start, const btVector3& disp, bool stepping, btVector3& pos,
+                 bool& sides, bool& grounded, bool& steep) {
         const btVector3 up(0, 1, 0);
         const float minWalkY = std::cos(0.785398f);
-        btVector3 pos = w.pos;
-        for (int i = 0; i < 4; ++i) {
-            w.co.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
-            Penetration cb(&w.co);
-            world_.contactTest(&w.co, cb);
-            if (cb.deepest >= -1e-4f) break;
-            pos += cb.push;
-        }
+        pos = start;
         btVector3 horizontal(disp.x(), 0, disp.z());
         float rise = std::max(disp.y(), 0.0f), fall = std::max(-disp.y(), 0.0f);
-        float step = (w.grounded && horizontal.length2() > 1e-12f) ? StepOffset : 0.0f;
+        bool walking = w.grounded && horizontal.length2() > 1e-12f;
+        float step = (stepping && walking) ? StepOffset : 0.0f;
         btVector3 n;
         float upDone = 0, upWanted = rise + step;
         if (upWanted > 0) {
@@ -173,7 +171,7 @@ private:
             pos += up * upDone;
         }
         float stepDone = std::max(0.0f, upDone - rise);
-        bool sides = false;
+        sides = false;
         btVector3 remaining = horizontal;
         for (int i = 0; i < 4; ++i) {
             float len = remaining.length();
@@ -188,7 +186,10 @@ private:
             pos += dir * moved;
             btVector3 left = dir * (len - moved);
             if (n.y() >= minWalkY) {
+                float before = btVector3(left.x(), 0, left.z()).length();
                 left -= n * left.dot(n);
+                float after = btVector3(left.x(), 0, left.z()).length();
+                if (after > 1e-6f) left *= before / after;
             } else {
                 sides = true;
                 btVector3 flat(n.x(), 0, n.z());
@@ -201,18 +202,47 @@ private:
             if (left.dot(horizontal) <= 0) break;
             remaining = left;
         }
-        float snap = (w.grounded && rise == 0 && step > 0) ? StepOffset : 0.0f;
+        float snap = (walking && rise == 0) ? StepOffset : 0.0f;
         float downWanted = fall + stepDone + snap;
-        w.grounded = false;
+        grounded = false;
+        steep = false;
         if (downWanted > 1e-6f) {
             float d = sweep(w, pos, -up, downWanted + Skin, n);
             if (d < 0) {
                 pos -= up * std::max(0.0f, downWanted - snap);
             } else {
                 pos -= up * std::min(downWanted, std::max(0.0f, d - Skin));
-                w.grounded = n.y() >= minWalkY;
+                grounded = n.y() >= minWalkY;
+                steep = !grounded;
             }
         }
+        return sides;
+    }
+
+    bool move(Walker& w, const btVector3& disp) {
+        btVector3 start = w.pos;
+        for (int i = 0; i < 4; ++i) {
+            w.co.setWorldTransform(btTransform(btQuaternion::getIdentity(), start));
+            Penetration cb(&w.co);
+            world_.contactTest(&w.co, cb);
+            if (cb.deepest >= -1e-4f) break;
+            start += cb.push;
+        }
+        btVector3 pos;
+        bool sides, grounded, steep;
+        attempt(w, start, disp, false, pos, sides, grounded, steep);
+        if (sides && w.grounded && btVector3(disp.x(), 0, disp.z()).length2() > 1e-12f) {
+            btVector3 lifted;
+            bool s2, g2, st2;
+            attempt(w, start, disp, true, lifted, s2, g2, st2);
+            auto across = [&](const btVector3& p) { return btVector3(p.x() - start.x(), 0, p.z() - start.z()).length(); };
+            if (!(st2 && lifted.y() > start.y() + 1e-4f) && across(lifted) > across(pos) + 1e-4f) {
+                pos = lifted;
+                sides = s2;
+                grounded = g2;
+            }
+        }
+        w.grounded = grounded;
         w.co.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
         world_.updateSingleAabb(&w.co);
         w.pos = pos;

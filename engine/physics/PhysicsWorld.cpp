@@ -1371,13 +1371,14 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
     const float rise = std::max(displacement.y, 0.0f);
     const float fall = std::max(-displacement.y, 0.0f);
 
+    const bool walking = wasGrounded && glm::length(horizontal) > 1e-6f;
     auto attempt = [&](bool stepping, Vec3& pos, std::uint32_t& flags, bool& landedSteep) {
         pos = start;
         flags = 0;
         landedSteep = false;
         hits.clear();
         recover(pos);
-        const float step = (stepping && wasGrounded && glm::length(horizontal) > 1e-6f) ? std::max(0.0f, c.stepOffset) : 0.0f;
+        const float step = (stepping && walking) ? std::max(0.0f, c.stepOffset) : 0.0f;
         // Up: the rise asked for, and the step offset.
         float upWanted = rise + step, upDone = 0;
         if (upWanted > 0) {
@@ -1408,8 +1409,11 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
             Vec3 left = dir * (len - moved);
             Vec3 n = s.normal;
             if (n.y >= minWalkY) {
-                // A walkable slope: go up along it.
+                // A walkable slope: up along it, as far across as on the flat.
+                const float flatBefore = glm::length(Vec3(left.x, 0, left.z));
                 left -= n * glm::dot(left, n);
+                const float flatAfter = glm::length(Vec3(left.x, 0, left.z));
+                if (flatAfter > 1e-6f) left *= flatBefore / flatAfter;
             } else {
                 flags |= CollisionFlags::Sides;
                 Vec3 flat(n.x, 0, n.z);
@@ -1424,7 +1428,7 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
         }
         // Down: the fall asked for, the step taken back, and on walking ground a snap of one
         // step so that going down stairs or a slope keeps the feet on it.
-        const float snap = (wasGrounded && rise == 0 && step > 0) ? c.stepOffset : 0.0f;
+        const float snap = walking && rise == 0 ? std::max(0.0f, c.stepOffset) : 0.0f;
         float downWanted = fall + stepDone + snap;
         Vec3 downDir(0, -1, 0);
         for (int i = 0; i < 4 && downWanted > 1e-6f; ++i) {
@@ -1462,9 +1466,25 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
     Vec3 pos;
     std::uint32_t flags = 0;
     bool steep = false;
-    attempt(true, pos, flags, steep);
-    // A step may not lift it onto a slope too steep to stand on: take it again without one.
-    if (steep && pos.y > start.y + 1e-4f) attempt(false, pos, flags, steep);
+    attempt(false, pos, flags, steep);
+    // Most moves meet nothing on the way across; one that something stops is tried again lifted
+    // by the step offset, and kept if it got further without landing on a slope too steep.
+    if (walking && c.stepOffset > 0.0f && (flags & CollisionFlags::Sides)) {
+        std::vector<ControllerColliderHit> flatHits;
+        if (listening) flatHits = hits;
+        Vec3 lifted;
+        std::uint32_t liftedFlags = 0;
+        bool liftedSteep = false;
+        attempt(true, lifted, liftedFlags, liftedSteep);
+        auto across = [&](const Vec3& p) { return glm::length(Vec3(p.x - start.x, 0, p.z - start.z)); };
+        const bool ontoSteep = liftedSteep && lifted.y > start.y + 1e-4f;
+        if (!ontoSteep && across(lifted) > across(pos) + 1e-4f) {
+            pos = lifted;
+            flags = liftedFlags;
+        } else if (listening) {
+            hits = std::move(flatHits);
+        }
+    }
 
     place(pos);
     w.world.updateSingleAabb(e.co.get());
