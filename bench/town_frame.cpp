@@ -1,7 +1,8 @@
 // A frame of each mission town at 1280x720 as a player sees it at a level's start, and the menu's
 // view over the first town, drawn by the renderer into an offscreen GL context (Mesa's software
 // renderer on a machine without a graphics card), beside a plain clear of the same framebuffer: the
-// floor that no drawing can beat. Counters: triangles and draw calls of the frame.
+// floor that no drawing can beat. Counters: triangles and draw calls of the frame, and frames a second
+// of wall-clock time (the GPU work is what counts, so every time here is real time).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -116,7 +117,7 @@ void plainClear(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(plainClear)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainClear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Level 1's start in each town (a street running towards the bus depot), and level 0's (the square).
 void town1Street(benchmark::State& s) { drawTown(s, "Town1", 30, 1.7f, -112, 3, 0); }
@@ -125,11 +126,11 @@ void town2Street(benchmark::State& s) { drawTown(s, "Town2", -30, 1.7f, -112, 3,
 void town2Square(benchmark::State& s) { drawTown(s, "Town2", 0, 1.7f, 33, 3, 180); }
 void menuView(benchmark::State& s) { drawTown(s, "Town1", -38, 34, -62, 26, 32); }
 // Quality levels: 0 Low, 2 High.
-BENCHMARK(town1Street)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(town1Square)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(town2Street)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(town2Square)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(menuView)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(town1Street)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(town1Square)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(town2Street)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(town2Square)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(menuView)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
