@@ -87,27 +87,29 @@ void Autoplay::feedInput(InputSystem& input) {
     const Vec3 at = soldier.transform().position();
     const Vec3 eye = at + Vec3(0.0f, 1.5f, 0.0f);
 
-    // The nearest living enemy in sight, else the nearest one at all.
-    GameObject* seen = nullptr;
-    GameObject* nearest = nullptr;
-    float seenDist = std::numeric_limits<float>::max(), nearestDist = seenDist;
+    // The nearest living enemy in sight, else the nearest one at all: enemies nearest first, a
+    // look (a ray) at each until one is in the open.
+    candidates_.clear();
     for (AIController* ai : engine_.findObjectsOfType<AIController>()) {
         CharacterMotor* m = ai->getComponent<CharacterMotor>();
         if (!m || !m->IsAlive) continue;
         GameObject& e = ai->gameObject();
         const Vec3 chest = e.transform().position() + Vec3(0.0f, 1.2f, 0.0f);
-        const float d = glm::distance(eye, chest);
-        if (d < nearestDist) {
-            nearestDist = d;
-            nearest = &e;
-        }
-        if (d >= seenDist) continue;
+        candidates_.push_back({glm::distance(eye, chest), e.ref()});
+    }
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    GameObject* nearest = candidates_.empty() ? nullptr : candidates_.front().enemy.get();
+    GameObject* seen = nullptr;
+    float seenDist = 0.0f;
+    for (std::size_t i = 0; i < candidates_.size() && i < 8 && !seen; ++i) {
+        GameObject& e = *candidates_[i].enemy;
+        const Vec3 chest = e.transform().position() + Vec3(0.0f, 1.2f, 0.0f);
         SenseHit hit;
-        const bool clear = !senseNearest(eye, chest - eye, d, hit, EveryLayer, &soldier) ||
-                           isDescendant(hit.object, &e);
-        if (clear) {
-            seenDist = d;
+        const float d = candidates_[i].distance;
+        if (!senseNearest(eye, chest - eye, d, hit, EveryLayer, &soldier) || isDescendant(hit.object, &e)) {
             seen = &e;
+            seenDist = d;
         }
     }
 

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -31,7 +32,12 @@ private:
     void axis(InputSystem& input, const std::string& name, float value);
     void releaseAll(InputSystem& input);
 
+    struct Candidate {
+        float distance;
+        Ref<GameObject> enemy;
+    };
     Engine& engine_;
+    std::vector<Candidate> candidates_;
     InputSystem* feeding_ = nullptr;
     std::map<std::string, bool> held_;
     std::map<std::string, float> axes_;

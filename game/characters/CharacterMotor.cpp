@@ -278,7 +278,8 @@ void CharacterMotor::handleJump() {
 
 void CharacterMotor::updateCover() {
     // At a low wall close ahead while moving into it or standing still: cover, until the character
-    // walks away from it.
+    // walks away from it. Walls do not move, so a look every few frames is enough.
+    if ((++coverFrames_ % 4) != 0) return;
     const Vec3 fwd = transform().forward();
     const bool wall = blocked(0.5f, fwd, CoverDistance) && !blocked(CoverHeight, fwd, CoverDistance + 0.3f);
     if (!wall) {
@@ -338,6 +339,11 @@ void CharacterMotor::updateWeapon(float dt) {
 
 void CharacterMotor::moveBody(const Vec3& displacement) {
     if (CharacterController* cc = getComponent<CharacterController>(); cc && cc->inWorld()) {
+        // Standing on the ground with nowhere to go: the ground is looked for only now and then.
+        const bool still = grounded_ && displacement.x == 0.0f && displacement.z == 0.0f && displacement.y <= 0.0f;
+        if (still && (++stillFrames_ % 8) != 0) return;
+        if (!still) stillFrames_ = 0;
+        PhysicsQueryScope timed;
         const CollisionFlags flags = cc->move(displacement);
         grounded_ = cc->isGrounded();
         if (grounded_ && verticalSpeed_ < 0.0f) verticalSpeed_ = 0.0f;

@@ -132,7 +132,9 @@ private:
     float height_ = 1.8f;
     float recoil_ = 0.0f;
     float groundY_ = 0.0f;
-    Ref<Animator> animator_;  // the floor of a character with no controller to stand on
+    Ref<Animator> animator_;
+    unsigned stillFrames_ = 0;
+    unsigned coverFrames_ = 0;  // the floor of a character with no controller to stand on
 };
 
 }  // namespace tg::game

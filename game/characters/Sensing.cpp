@@ -2,6 +2,7 @@
 #include "game/characters/Sensing.h"
 
 #include <array>
+#include <chrono>
 
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -30,8 +31,20 @@ SenseHit toSense(const RaycastHit& h) {
 
 }  // namespace
 
+PhysicsQueryScope::PhysicsQueryScope() {
+    if (PhysicsQueryTime::measuring) start_ = std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+PhysicsQueryScope::~PhysicsQueryScope() {
+    if (!PhysicsQueryTime::measuring || start_ == 0) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    PhysicsQueryTime::seconds += static_cast<double>(now - start_) *
+                                 std::chrono::steady_clock::period::num / std::chrono::steady_clock::period::den;
+}
+
 std::size_t senseAll(const Vec3& origin, const Vec3& direction, float maxDistance, std::span<SenseHit> out,
                      std::uint32_t mask) {
+    PhysicsQueryScope timed;
     std::array<RaycastHit, 64> hits;
     const std::size_t room = std::min(out.size(), hits.size());
     const int n = Physics::raycastAll(origin, direction, maxDistance, std::span<RaycastHit>(hits.data(), room), mask,
@@ -42,13 +55,14 @@ std::size_t senseAll(const Vec3& origin, const Vec3& direction, float maxDistanc
 
 bool senseNearest(const Vec3& origin, const Vec3& direction, float maxDistance, SenseHit& hit, std::uint32_t mask,
                   const GameObject* ignore) {
-    if (!ignore) {
-        RaycastHit h;
-        if (!Physics::raycast(origin, direction, maxDistance, h, mask)) return false;
+    PhysicsQueryScope timed;
+    RaycastHit h;
+    if (!Physics::raycast(origin, direction, maxDistance, h, mask)) return false;
+    if (!under(h.gameObject, ignore)) {
         hit = toSense(h);
         return true;
     }
-    // Nearest first: the first one not on the ignored object.
+    // The nearest was the ignored object itself: nearest first, the first one not on it.
     std::array<RaycastHit, 16> hits;
     const int n = Physics::raycastAll(origin, direction, maxDistance, hits, mask);
     for (int i = 0; i < n; ++i)
@@ -61,6 +75,7 @@ bool senseNearest(const Vec3& origin, const Vec3& direction, float maxDistance, 
 
 bool senseSphere(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, SenseHit& hit,
                  std::uint32_t mask, const GameObject* ignore) {
+    PhysicsQueryScope timed;
     // A sweep reports only its first contact, so the ignored object's layer is left out of it.
     if (ignore) mask &= ~layerBit(ignore->layer);
     RaycastHit h;

@@ -30,6 +30,23 @@ bool senseNearest(const Vec3& origin, const Vec3& direction, float maxDistance, 
 // A sphere swept along the ray: the nearest solid hit, if any.
 bool senseSphere(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, SenseHit& hit,
                  std::uint32_t mask = EveryLayer, const GameObject* ignore = nullptr);
+// Time spent in the physics world's queries and character moves on the fighters' behalf, summed
+// while `measuring` is on (the benchmarks count it with the physics step, not the game's logic).
+struct PhysicsQueryTime {
+    static inline bool measuring = false;
+    static inline double seconds = 0.0;
+};
+class PhysicsQueryScope {
+public:
+    PhysicsQueryScope();
+    ~PhysicsQueryScope();
+    PhysicsQueryScope(const PhysicsQueryScope&) = delete;
+    PhysicsQueryScope& operator=(const PhysicsQueryScope&) = delete;
+
+private:
+    std::int64_t start_ = 0;
+};
+
 // The height of the object's capsule (its capsule collider, else its character controller), or a
 // negative number when it has neither.
 float capsuleHeight(const GameObject& object);

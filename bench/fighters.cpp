@@ -1,0 +1,163 @@
+// Fighters: a frame of a mission with a hundred aware enemies fighting the soldier (physics and
+// animation in, drawing out), how much of it is the game's own logic rather than the physics
+// step, and a whole level played by the bot of --autoplay as fast as the machine goes. Beside them,
+// in the same run, the physics floor: a hundred capsule characters with a ray each on bare Bullet.
+//   FightFrame/Mission1_100Aware   one 1/60 s frame; counters step_ms (the fixed steps), queries_ms
+//                                  (rays, sweeps and character moves asked of the physics world) and
+//                                  logic_share (everything else, over the frame)
+//   Floor/RawBullet100             one fixed step of the bare-Bullet yard of bench/physics_floor.h
+//   AutoplayLevel/Mission1_Level0  the bot wins level 0 headless; counter x_realtime: game seconds
+//                                  played per second of the machine's time
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "bench/physics_floor.h"
+#include "engine/ads/AdPlaceholders.h"
+#include "engine/anim/Animator.h"
+#include "engine/app/EngineComponents.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/ClipList.h"
+#include "engine/core/Log.h"
+#include "engine/data/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Models.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameComponents.h"
+#include "game/bot/Autoplay.h"
+#include "game/characters/AIController.h"
+#include "game/characters/CharacterHealth.h"
+#include "game/characters/Sensing.h"
+#include "game/mission/ObjectiveHandler.h"
+#include "game/screens/UIManager.h"
+
+namespace {
+
+using namespace tg;
+using Steady = std::chrono::steady_clock;
+const std::string Content = TOWNGUARD_SOURCE_CONTENT;
+constexpr double Frame = 1.0 / 60.0;
+
+// Stopwatches on either side of the physics system in the fixed-step phase: the time between them
+// is the physics step.
+double g_physicsSeconds = 0.0;
+Steady::time_point g_stepStart;
+struct StepStart : EngineSystem {
+    PhaseSet phases() const override { return Phase::FixedStep; }
+    void fixedStep(double) override { g_stepStart = Steady::now(); }
+};
+struct StepEnd : EngineSystem {
+    PhaseSet phases() const override { return Phase::FixedStep; }
+    void fixedStep(double) override {
+        g_physicsSeconds += std::chrono::duration<double>(Steady::now() - g_stepStart).count();
+    }
+};
+
+struct Mission {
+    std::unique_ptr<PrefStore> store = PrefStore::inMemory();
+    Engine engine;
+    SceneManager* scenes = nullptr;
+
+    explicit Mission(bool autoplay) {
+        static bool registered = false;
+        std::vector<std::string> errors, warnings;
+        if (!registered) {
+            registered = true;
+            registerEngineComponents();
+            game::registerGameComponents();
+            readClipList(Content + "/clips.json", errors);
+            Models::setContentDir(Content);
+        }
+        Log::setConsole(false);
+        Prefs::use(store.get());
+        engine.add<InputSystem>(InputBindings::load(Content + "/input.json", "", errors, warnings));
+        engine.add<StepStart>();
+        engine.add<PhysicsSystem>(PhysicsSettings::read(Content + "/physics.json", errors));
+        engine.add<StepEnd>();
+        engine.add<TweenSystem>();
+        engine.add<AnimationSystem>();
+        engine.add<AudioSystem>();
+        engine.add<UiSystem>();
+        engine.add<AdPlaceholders>();
+        scenes = &engine.add<SceneManager>(BuildList::read(Content + "/build.json", errors));
+        if (autoplay) engine.add<game::Autoplay>();
+        scenes->loadScene("Mission1");
+        engine.frame(Frame);
+    }
+    ~Mission() { Prefs::use(nullptr); }
+};
+
+void FightFrame(benchmark::State& state) {
+    Mission m(true);
+    game::UIManager::instance->SkipTutorial();
+    for (int i = 0; i < 150; ++i) m.engine.frame(Frame);  // past the first fade
+    // A hundred thugs in a ring 8 to 14 m round the soldier, every one aware of him; nobody dies.
+    GameObject& soldier = *game::ObjectiveHandler::instance->Player;
+    soldier.getComponent<game::CharacterHealth>()->Health = 1e9f;
+    std::string why;
+    GameObject* thug = m.scenes->templates().get("Thug", why);
+    const Vec3 c = soldier.transform().position();
+    for (int i = 0; i < 100; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 100.0f;
+        const float r = 8.0f + 6.0f * static_cast<float>(i % 7) / 6.0f;
+        const Vec3 at = c + Vec3(std::sin(a) * r, 0.0f, std::cos(a) * r);
+        GameObject& e = m.engine.spawn(*thug, at, lookRotation(c - at));
+        e.setActive(true);
+        e.getComponent<game::CharacterHealth>()->Health = 1e9f;
+        e.getComponent<game::AIController>()->OnHit();
+    }
+    for (int i = 0; i < 120; ++i) m.engine.frame(Frame);  // they react, draw and settle in
+    g_physicsSeconds = 0.0;
+    game::PhysicsQueryTime::seconds = 0.0;
+    game::PhysicsQueryTime::measuring = true;
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Steady::now();
+        m.engine.frame(Frame);
+        total += std::chrono::duration<double>(Steady::now() - t0).count();
+    }
+    game::PhysicsQueryTime::measuring = false;
+    const double n = static_cast<double>(state.iterations());
+    const double physics = g_physicsSeconds + game::PhysicsQueryTime::seconds;
+    state.counters["step_ms"] = g_physicsSeconds / n * 1e3;
+    state.counters["queries_ms"] = game::PhysicsQueryTime::seconds / n * 1e3;
+    state.counters["logic_share"] = total > 0.0 ? (total - physics) / total : 0.0;
+}
+BENCHMARK(FightFrame)->Name("FightFrame/Mission1_100Aware")->Unit(benchmark::kMillisecond);
+
+void Floor(benchmark::State& state) {
+    floor_bench::RawYard yard;
+    for (int i = 0; i < 50; ++i) yard.step(static_cast<float>(Clock::DefaultFixedStep));
+    for (auto _ : state) benchmark::DoNotOptimize(yard.step(static_cast<float>(Clock::DefaultFixedStep)));
+}
+BENCHMARK(Floor)->Name("Floor/RawBullet100")->Unit(benchmark::kMillisecond);
+
+void AutoplayLevel(benchmark::State& state) {
+    double played = 0.0, took = 0.0;
+    for (auto _ : state) {
+        Mission m(true);
+        const auto t0 = Steady::now();
+        long frames = 0;
+        // Until the complete panel opens (or two minutes of play, the level's limit).
+        while (game::UIManager::instance->result() == game::UIManager::Result::None && frames < 120 * 60) {
+            m.engine.frame(Frame);
+            ++frames;
+        }
+        took += std::chrono::duration<double>(Steady::now() - t0).count();
+        played += static_cast<double>(frames) * Frame;
+        if (game::UIManager::instance->result() != game::UIManager::Result::Complete) state.SkipWithError("the bot did not win");
+    }
+    state.counters["x_realtime"] = took > 0.0 ? played / took : 0.0;
+    state.counters["game_s"] = played / static_cast<double>(state.iterations());
+}
+BENCHMARK(AutoplayLevel)->Name("AutoplayLevel/Mission1_Level0")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
