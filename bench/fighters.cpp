@@ -75,7 +75,7 @@ struct Mission {
             Models::setContentDir(Content);
         }
         Log::setConsole(false);
-        Prefs::use(store.get());
+        engine.add<PrefsSystem>(*store);
         engine.add<InputSystem>(InputBindings::load(Content + "/input.json", "", errors, warnings));
         engine.add<StepStart>();
         engine.add<PhysicsSystem>(PhysicsSettings::read(Content + "/physics.json", errors));
@@ -90,7 +90,6 @@ struct Mission {
         scenes->loadScene("Mission1");
         engine.frame(Frame);
     }
-    ~Mission() { Prefs::use(nullptr); }
 };
 
 void FightFrame(benchmark::State& state) {
