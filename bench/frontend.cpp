@@ -122,9 +122,9 @@ void menuToLevelSelection(benchmark::State& state) {
     std::vector<std::string> errors;
     tg::readClipList(Content + "/clips.json", errors);
     auto store = tg::PrefStore::inMemory();
-    tg::Prefs::use(store.get());
     {
         tg::Engine engine;
+        engine.add<tg::PrefsSystem>(*store);
         engine.add<tg::InputSystem>();
         engine.add<tg::TweenSystem>();
         engine.add<tg::AudioSystem>();
@@ -159,7 +159,6 @@ void menuToLevelSelection(benchmark::State& state) {
         // Frames from the press to the first frame of the new scene, that one included.
         state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
     }
-    tg::Prefs::use(nullptr);
 }
 
 }  // namespace
