@@ -32,6 +32,8 @@ class CheckPoint : public Component {
     TG_COMPONENT(CheckPoint)
 public:
     void onCollisionEnter(const Collision& collision) override;
+    // A checkpoint the soldier walks through rather than into: its volume is a trigger.
+    void onTriggerEnter(GameObject& other) override { touched(other); }
     // The contact itself, for the soldier's object.
     void touched(GameObject& other);
 };
