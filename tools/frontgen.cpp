@@ -12,6 +12,7 @@
 //   ModeSelection   training (the vehicle store first) or carrier (straight to the levels)
 //   VehicleSelection, AltMainMenu
 // Every interface is on a 1280x720 canvas.
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -214,6 +215,13 @@ double num(const Value& v, const char* key, const std::string& where) {
     return f.asNumber();
 }
 std::string whole(double v) { return std::to_string(static_cast<long long>(v)); }
+// A figure as a card shows it: whole numbers as they are, others to one decimal place.
+std::string figure(double v) {
+    if (v == static_cast<double>(static_cast<long long>(v))) return whole(v);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
 
 Value scene(const std::string& comment, const std::vector<Node>& objects) {
     Value::Array out;
@@ -257,7 +265,7 @@ std::vector<Gun> readGuns(const std::string& path) {
         gun.damage = num(s, "damage", where);
         gun.clipSize = num(s, "clipSize", where);
         gun.stats = {"Damage " + whole(num(s, "damage", where)),
-                     "Fire rate " + whole(num(s, "fireRate", where)) + " a second",
+                     "Fire rate " + figure(num(s, "fireRate", where)) + " a second",
                      "Range " + whole(num(s, "range", where)) + " m", "Clip " + whole(num(s, "clipSize", where))};
         guns.push_back(std::move(gun));
     }
@@ -820,7 +828,7 @@ Value mainMenu(const std::vector<Gun>& guns, const std::vector<std::string>& qua
     items.front().active = true;
     return scene("The main menu: play, the gun store, settings, links and quitting, over a view of the town. Written "
                  "by townguard-frontgen.",
-                 {std::move(menu), adsFacade(), menuBackdrop(), showroom("GunModels", std::move(items), 4.0, 1.5, false),
+                 {std::move(menu), adsFacade(), menuBackdrop(), showroom("GunModels", std::move(items), 5.0, 1.7, false),
                   std::move(c)});
 }
 
