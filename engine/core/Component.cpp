@@ -4,7 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/data/Schema.h"
+#include "engine/core/Schema.h"
 
 namespace tg {
 

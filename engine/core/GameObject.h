@@ -11,7 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Schema.h"
+#include "engine/core/Schema.h"
 
 namespace tg {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/data/Schema.h"
+#include "engine/core/Schema.h"
 
 namespace tg {
 

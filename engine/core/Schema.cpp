@@ -1,5 +1,5 @@
 // Reading described fields from documents, and the registry of component types.
-#include "engine/data/Schema.h"
+#include "engine/core/Schema.h"
 
 #include <algorithm>
 #include <cstdio>
