@@ -12,6 +12,11 @@
 //   GameManager's ObjectiveHandler.AllObjectives and SpawnPointPlayer, and TimeController's
 //   timeToCompleteLevels.
 //   Town                           the mission's town template (its "town"), placed here
+//     Zone Z                       a spawn zone ("zones"): copies of the mission's enemy in waves,
+//                                  from the level's start ("mode": "time") or once the soldier
+//                                  walks into its area ("mode": "area")
+//     Pickup P                     a pick-up ("pickups"): "POWERUPS" heals, "Antidote" and
+//                                  "skullcomplete" are taken; each shows on the mini-map
 // Step 0's enemies are copies of the mission's enemy template, made when the objectives start, at
 // the markers; later steps' enemies are placed in the scene and switched on when their step comes.
 #include <cmath>
@@ -87,6 +92,92 @@ struct Frame {
         return vec3(cm(wx), y, cm(wz));
     }
 };
+
+double numberOr(const Value& o, const char* key, double def) {
+    const Value* v = o.find(key);
+    return v && v->isNumber() ? v->asNumber() : def;
+}
+
+// [right, ahead] of the soldier's start.
+Value placeAt(const Value& o, const Frame& f, const std::string& where, double y = 0.0) {
+    const Value* a = o.find("at");
+    if (!a || !a->isArray() || a->asArray().size() != 2 || !a->asArray()[0].isNumber() || !a->asArray()[1].isNumber())
+        throw Failure{where + ": needs \"at\": [right, ahead] of the soldier's start"};
+    return f.at(a->asArray()[0].asNumber(), a->asArray()[1].asNumber(), y);
+}
+
+// A level's spawn zones and pick-ups, beside its steps under the level's root.
+void placeExtras(const Value& lv, const Frame& f, const std::string& enemy, const std::string& levelPath,
+                 const std::string& at, Value::Array& out) {
+    if (const Value* zones = lv.find("zones"); zones && zones->isArray()) {
+        for (std::size_t Z = 0; Z < zones->asArray().size(); ++Z) {
+            const Value& z = zones->asArray()[Z];
+            const std::string where = at + " zone " + std::to_string(Z);
+            const std::string name = "Zone " + std::to_string(Z);
+            const Value* modeV = z.find("mode");
+            const std::string mode = modeV && modeV->isString() ? modeV->asString() : "time";
+            if (mode != "time" && mode != "area") throw Failure{where + ": \"mode\" is \"time\" or \"area\""};
+            const double count = numberOr(z, "count", 0);
+            if (count < 1) throw Failure{where + ": \"count\" (the enemies it spawns in all) must be 1 or more"};
+            const double radius = numberOr(z, "radius", 3);
+            Value::Array comps{Value::object({{"type", "ZoomBargManager"},
+                                              {"Enemy", refTo(levelPath + "/" + name + "/" + enemy)},
+                                              {"SpawnerRadius", radius},
+                                              {"spawnInCircle", z.find("circle") && z.find("circle")->isBool() &&
+                                                                    z.find("circle")->asBool()},
+                                              {"SpawnInTimeZone", mode == "time"},
+                                              {"SpawnPerCycle", numberOr(z, "perWave", 1)},
+                                              {"waveCount", numberOr(z, "waves", 1)},
+                                              {"MaxCount", count},
+                                              {"WaveSpawnDelay", numberOr(z, "delay", 5)},
+                                              {"SpawnStartDelay", numberOr(z, "start", 0)}})};
+            if (mode == "area") {
+                const double side = 2.0 * radius + 10.0;
+                comps.push_back(Value::object({{"type", "BoxCollider"},
+                                               {"isTrigger", true},
+                                               {"center", vec3(0, 2, 0)},
+                                               {"size", vec3(side, 4, side)}}));
+            }
+            // The template the zone copies: the mission's enemy, kept off in the scene.
+            Value::Array children{Value::object({{"template", enemy}, {"name", enemy}, {"active", false}})};
+            out.push_back(Value::object({{"name", name},
+                                         {"transform", Value::object({{"position", placeAt(z, f, where)}})},
+                                         {"components", Value(std::move(comps))},
+                                         {"children", Value(std::move(children))}}));
+        }
+    }
+    if (const Value* picks = lv.find("pickups"); picks && picks->isArray()) {
+        for (std::size_t P = 0; P < picks->asArray().size(); ++P) {
+            const Value& p = picks->asArray()[P];
+            const std::string where = at + " pickup " + std::to_string(P);
+            const Value* kindV = p.find("kind");
+            const std::string kind = kindV && kindV->isString() ? kindV->asString() : "";
+            if (kind != "POWERUPS" && kind != "Antidote" && kind != "skullcomplete")
+                throw Failure{where + ": \"kind\" is \"POWERUPS\", \"Antidote\" or \"skullcomplete\""};
+            const Value colour = kind == "POWERUPS" ? Value(Value::Array{0.2, 0.9, 0.3, 1.0})
+                                                    : Value(Value::Array{0.9, 0.8, 0.2, 1.0});
+            out.push_back(Value::object(
+                {{"name", "Pickup " + std::to_string(P)},
+                 {"transform", Value::object({{"position", placeAt(p, f, where, 0.8)}})},
+                 {"components",
+                  Value(Value::Array{Value::object({{"type", kind}}),
+                                     Value::object({{"type", "BoxCollider"},
+                                                    {"isTrigger", true},
+                                                    {"center", vec3(0, 0.2, 0)},
+                                                    {"size", vec3(1.5, 2, 1.5)}}),
+                                     Value::object({{"type", "MapMarker"}, {"kind", "Objective"}})})},
+                 {"children", Value(Value::Array{Value::object(
+                                  {{"name", "Look"},
+                                   {"transform", Value::object({{"scale", vec3(0.5, 0.5, 0.5)}})},
+                                   {"components", Value(Value::Array{
+                                                      Value::object({{"type", "MeshRenderer"},
+                                                                     {"mesh", "sphere"},
+                                                                     {"color", colour},
+                                                                     {"castShadows", false}}),
+                                                      Value::object({{"type", "Beacon"}, {"DegreesPerSecond", 90}})})}})})}}));
+        }
+    }
+}
 
 Value buildMission(const Value& skeleton, const Value& mission, const std::string& where) {
     Value scene = skeleton;
@@ -167,6 +258,7 @@ Value buildMission(const Value& skeleton, const Value& mission, const std::strin
                 Value::object({{"name", "Step " + std::to_string(S)}, {"children", Value(std::move(children))}}));
             objectives.push_back(Value::object({{"type", step.type}, {"AsociatedObjects", Value(std::move(associated))}}));
         }
+        placeExtras(lv, f, enemy, levelPath, at, stepObjects);
         levelObjects.push_back(Value::object({{"name", "Level " + std::to_string(L)},
                                               {"active", false},
                                               {"children", Value(std::move(stepObjects))}}));

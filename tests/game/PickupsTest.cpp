@@ -14,6 +14,7 @@
 #include "game/mission/ObjectiveHandler.h"
 #include "game/mission/Pickups.h"
 #include "game/mission/RocketColisionChecker.h"
+#include "game/mission/ZoomBargManager.h"
 #include "game/screens/UIManager.h"
 #include "support/GameRun.h"
 
@@ -243,6 +244,30 @@ TEST(Impacts, AStruckTrafficCarLeavesAWreckWhosePartsFlyApartAndGoInThreeSeconds
     EXPECT_GE(rising, 1);
     t.l.m.seconds(2.6);
     EXPECT_EQ(t.l.count("Wreck") + t.l.count("Wheel"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The level table's zones and pick-ups as the mission scenes hold them.
+TEST(LevelContent, TheSurvivalLevelsZoneReleasesWavesOnlyOnceItsLevelIsUnderWay) {
+    for (const char* scene : {"Mission1", "Mission2"}) {
+        SCOPED_TRACE(scene);
+        MissionScene m(scene, {{"Level", 7}, {"M1UnlockedLevel", 7}, {"M2UnlockedLevel", 7}});
+        Log::setConsole(false);
+        auto& zone = *m.object("Levels/Level 7/Zone 0").getComponent<ZoomBargManager>();
+        EXPECT_FALSE(m.active("Levels/Level 7/Pickup 0"));  // the level's root is off at first
+        m.frames(1);
+        m.the<UIManager>().SkipTutorial();
+        m.seconds(5);
+        EXPECT_EQ(zone.totalSpawned(), 0);
+        m.seconds(20);
+        EXPECT_GE(zone.totalSpawned(), 2);
+        const std::string first = std::string(scene) == "Mission1" ? "Thug_0" : "Terrorist_0";
+        EXPECT_NE(m.engine.find("Levels/Level 7/Zone 0/" + first), nullptr);
+        Log::setConsole(true);
+    }
 }
 
 }  // namespace
