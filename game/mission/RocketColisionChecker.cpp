@@ -28,6 +28,9 @@ void RocketColisionChecker::validate(std::vector<std::string>& faults) const {
     if (Assosiated_Obj.size() < Explosives.size())
         faults.push_back("Assosiated_Obj: " + std::to_string(Explosives.size()) + " explosives but only " +
                          std::to_string(Assosiated_Obj.size()) + " associated objects");
+    for (std::size_t i = 0; i < Mission_OBJ.size(); ++i)
+        if (!Mission_OBJ[i])
+            faults.push_back("Mission_OBJ[" + std::to_string(i) + "]: level " + std::to_string(i) + " has no mission object");
 }
 
 void RocketColisionChecker::onStart() { curLevel = GlobalScripts::CurrLevelIndex; }

@@ -181,4 +181,16 @@ TEST(CommandLine, CheckSaysWhetherScenesAreSound) {
         << clip.output;
 }
 
+TEST(CommandLine, CheckRefusesFaultyLevelDataNamingThePlace) {
+    const std::string file = Fixtures + "/scenes/FaultyLevels.json";
+    Result check = run("check " + file);
+    EXPECT_EQ(check.status, 1) << check.output;
+    for (const char* fault : {
+             "FaultyLevels.json: Alley Zone: ZoomBargManager: Enemy: a zone that spawns (MaxCount above 0) needs an enemy template\n",
+             "FaultyLevels.json: GameManager: ObjectiveHandler: SpawnPointPlayer[1]: level 1 has no spawn point\n",
+             "FaultyLevels.json: Control: RocketColisionChecker: Mission_OBJ[1]: level 1 has no mission object\n"})
+        EXPECT_TRUE(has(check, fault)) << fault << "\n" << check.output;
+    EXPECT_FALSE(has(check, "Idle Zone")) << "a zone that spawns nothing needs no template";
+}
+
 }  // namespace
