@@ -44,6 +44,7 @@
 #include "game/screens/GameOver.h"
 #include "game/screens/LevelFailed.h"
 #include "game/screens/LevelIntro.h"
+#include "game/screens/MiniMap.h"
 #include "game/screens/Numberrotater.h"
 #include "game/screens/Pause.h"
 #include "game/screens/TextReading.h"
@@ -67,6 +68,7 @@ void registerGameComponents() {
     r.add<CivilainHealthManager>();
     r.add<RocketColisionChecker>();
     r.add<MapMarker>();
+    r.add<MiniMap>();
     r.add<UIManager>();
     r.add<Complete>();
     r.add<Pause>();

@@ -9,7 +9,7 @@ void MapMarker::describe(Schema<MapMarker>& s) {
     s.operation("show", &MapMarker::show);
 }
 
-Color MapMarker::color() const {
+Color MapMarker::colorOf(MarkerKind kind) {
     switch (kind) {
         case MarkerKind::Soldier: return Color{0.3f, 0.6f, 1.0f, 1.0f};
         case MarkerKind::Enemy: return Color{1.0f, 0.2f, 0.2f, 1.0f};

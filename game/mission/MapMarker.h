@@ -19,7 +19,8 @@ public:
     void show() { shown = true; }
     // The marker to draw: on an active object, enabled and not hidden.
     bool visible() const { return shown && isActiveAndEnabled(); }
-    Color color() const;
+    Color color() const { return colorOf(kind); }
+    static Color colorOf(MarkerKind kind);
 };
 
 // Asks the marker on `object`, if it carries one, to hide.

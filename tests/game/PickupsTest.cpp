@@ -15,6 +15,8 @@
 #include "game/mission/Pickups.h"
 #include "game/mission/RocketColisionChecker.h"
 #include "game/mission/ZoomBargManager.h"
+#include "game/characters/CharacterMotor.h"
+#include "game/screens/MiniMap.h"
 #include "game/screens/UIManager.h"
 #include "support/GameRun.h"
 
@@ -268,6 +270,41 @@ TEST(LevelContent, TheSurvivalLevelsZoneReleasesWavesOnlyOnceItsLevelIsUnderWay)
         EXPECT_NE(m.engine.find("Levels/Level 7/Zone 0/" + first), nullptr);
         Log::setConsole(true);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MiniMapHud, ShowsTheSoldierEnemiesInReachAndObjectivesOnItsEdge) {
+    Level l;  // level 0: two thugs ahead of the soldier
+    auto& map = *l.m.object("Canvas/HUD/Map").getComponent<MiniMap>();
+    l.m.frames(1);
+    const Vec3 me = l.player().transform().position();
+    ASSERT_FALSE(map.dots().empty());
+    EXPECT_EQ(map.dots()[0].at, Vec2(0.0f));
+    const std::size_t withEnemies = map.dots().size();
+    EXPECT_EQ(withEnemies, 3u);  // the soldier and the two thugs
+    // An objective marker far to the east sits on the map's right edge; hidden, it goes.
+    GameObject& far = l.thing("Far");
+    far.transform().setPosition(me + Vec3(500.0f, 0.0f, 0.0f));
+    auto& marker = far.addComponent<MapMarker>();
+    l.m.frames(1);
+    ASSERT_EQ(map.dots().size(), withEnemies + 1);
+    const MiniMap::Dot& d = map.dots().back();
+    EXPECT_NEAR(d.at.x, 170.0f / 2 - map.dotSize / 2, 1e-3f);
+    EXPECT_NEAR(d.at.y, 0.0f, 1e-3f);
+    marker.hide();
+    l.m.frames(1);
+    EXPECT_EQ(map.dots().size(), withEnemies);
+    // A dead enemy leaves the map.
+    for (GameObject* e : l.m.engine.findAllWithTag("Enemy"))
+        if (auto* m = e->getComponent<CharacterMotor>()) m->OnDead();
+    l.m.frames(1);
+    EXPECT_EQ(map.dots().size(), 1u);
+    int activeDots = 0;
+    for (GameObject* c : l.m.object("Canvas/HUD/Map").children()) activeDots += c->activeSelf();
+    EXPECT_EQ(activeDots, 1);
 }
 
 }  // namespace

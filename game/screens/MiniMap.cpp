@@ -1,0 +1,76 @@
+#include "game/screens/MiniMap.h"
+
+#include <algorithm>
+
+#include "engine/ui/UiRect.h"
+#include "game/characters/AIController.h"
+#include "game/characters/CharacterMotor.h"
+#include "game/mission/MapMarker.h"
+
+namespace tg::game {
+
+void MiniMap::describe(Schema<MiniMap>& s) {
+    s.field("Player", &MiniMap::Player);
+    s.field("range", &MiniMap::range);
+    s.field("dotSize", &MiniMap::dotSize);
+}
+
+void MiniMap::onLateUpdate() {
+    shown_.clear();
+    GameObject* soldier = Player.get();
+    UiRect* rect = getComponent<UiRect>();
+    if (soldier && rect && range > 0.0f) {
+        const Vec3 centre = soldier->transform().position();
+        const float half = std::min(rect->size.x, rect->size.y) * 0.5f - dotSize * 0.5f;
+        auto toMap = [&](const Vec3& p, bool clampToEdge, Vec2& out) {
+            Vec2 d((p.x - centre.x) / range * half, (p.z - centre.z) / range * half);
+            const float far = std::max(std::abs(d.x), std::abs(d.y));
+            if (far > half) {
+                if (!clampToEdge) return false;
+                d *= half / far;
+            }
+            out = d;
+            return true;
+        };
+        shown_.push_back({Vec2(0.0f), MapMarker::colorOf(MarkerKind::Soldier)});
+        Vec2 at;
+        for (AIController* ai : engine().findObjectsOfType<AIController>()) {
+            GameObject& e = ai->gameObject();
+            const CharacterMotor* m = e.getComponent<CharacterMotor>();
+            const MapMarker* mk = e.getComponent<MapMarker>();
+            if ((m && !m->IsAlive) || (mk && !mk->visible())) continue;
+            if (toMap(e.transform().position(), false, at)) shown_.push_back({at, MapMarker::colorOf(MarkerKind::Enemy)});
+        }
+        for (MapMarker* mk : engine().findObjectsOfType<MapMarker>()) {
+            if (!mk->visible() || mk->kind != MarkerKind::Objective) continue;
+            if (toMap(mk->transform().position(), true, at)) shown_.push_back({at, mk->color()});
+        }
+        engine().forEachObject(
+            [&](GameObject& o) {
+                if (o.name == "Checkpoint" && o.activeInHierarchy() && toMap(o.transform().position(), true, at))
+                    shown_.push_back({at, MapMarker::colorOf(MarkerKind::Objective)});
+            },
+            false);
+    }
+    for (std::size_t i = 0; i < shown_.size(); ++i) place(i, shown_[i]);
+    for (std::size_t i = shown_.size(); i < pool_.size(); ++i)
+        if (pool_[i]) pool_[i]->gameObject().setActive(false);
+}
+
+void MiniMap::place(std::size_t i, const Dot& d) {
+    if (i >= pool_.size() || !pool_[i]) {
+        GameObject& o = engine().createObject("Dot", &gameObject());
+        auto& r = o.addComponent<UiRect>();
+        r.size = Vec2(dotSize, dotSize);
+        auto& img = o.addComponent<Image>();
+        if (i >= pool_.size()) pool_.resize(i + 1);
+        pool_[i] = img;
+    }
+    Image& img = *pool_[i];
+    GameObject& o = img.gameObject();
+    if (!o.activeSelf()) o.setActive(true);
+    img.color = d.color;
+    if (UiRect* r = o.getComponent<UiRect>()) r->anchoredPosition = d.at;
+}
+
+}  // namespace tg::game
