@@ -93,7 +93,7 @@ private:
     std::deque<View> views_;  // a deque: a view read stays where it is while more are made
     std::uint64_t stamp_ = 1;
     std::uint64_t orderStamp_ = 1;
-    const std::vector<GameObject*> none_;
+    const std::vector<GameObject*> none_{};
 };
 
 }  // namespace tg

@@ -15,7 +15,7 @@ void HudControls::onStart() {
     pressed_ = c.pressedColor;
     label_ = c.labelColor;
     // Present, so that a finger can find it, but clear until one does.
-    c.color = c.pressedColor = c.labelColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
+    c.color = c.pressedColor = c.labelColor = Color{0.0f, 0.0f, 0.0f, 0.0f};
     c.layOut();
 }
 

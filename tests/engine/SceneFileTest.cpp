@@ -272,3 +272,27 @@ TEST_F(TemplateNestingTest, OverridesAreCheckedLikeAnyField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneFileTest, TemplatesNestAtMostSixteenDeep) {
+    // T0 places T1, which places T2, and so on to T<depth>, a plain object: depth + 1 templates.
+    for (int depth : {14, 15, 16, 40}) {
+        Engine engine;
+        TemplateLibrary lib(engine, [depth](const std::string& name, std::string& file, std::string& text) {
+            int n = std::stoi(name.substr(1));
+            if (n > depth) return false;
+            file = name + ".json";
+            text = n == depth ? "{\"name\": \"" + name + "\"}"
+                              : "{\"name\": \"" + name + "\", \"children\": [{\"template\": \"T" + std::to_string(n + 1) + "\"}]}";
+            return true;
+        });
+        std::vector<std::string> errors = load(engine, lib, R"({"objects": [{"template": "T0"}]})");
+        bool deep = false;
+        for (auto& e : errors) deep = deep || e.find("templates placed inside templates more than 16 deep: T0 -> T1") != std::string::npos;
+        EXPECT_EQ(deep, depth + 1 > 16) << depth << (errors.empty() ? "" : ": " + errors.front().substr(0, 300));
+        EXPECT_EQ(errors.empty(), depth + 1 <= 16) << depth;
+    }
+}
+
+}  // namespace
