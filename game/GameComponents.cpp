@@ -33,6 +33,7 @@
 #include "game/mission/ObjectiveHandler.h"
 #include "game/mission/TimeController.h"
 #include "game/mission/CivilainHealthManager.h"
+#include "game/mission/Explosion.h"
 #include "game/mission/MapMarker.h"
 #include "game/mission/Pickups.h"
 #include "game/mission/RocketColisionChecker.h"
@@ -68,6 +69,7 @@ void registerGameComponents() {
     r.add<CivilainHealthManager>();
     r.add<RocketColisionChecker>();
     r.add<MapMarker>();
+    r.add<Explosion>();
     r.add<MiniMap>();
     r.add<UIManager>();
     r.add<Complete>();

@@ -17,6 +17,9 @@
 #include "game/mission/ZoomBargManager.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/screens/MiniMap.h"
+#include "game/mission/Explosion.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/RenderComponents.h"
 #include "game/screens/UIManager.h"
 #include "support/GameRun.h"
 
@@ -305,6 +308,48 @@ TEST(MiniMapHud, ShowsTheSoldierEnemiesInReachAndObjectivesOnItsEdge) {
     int activeDots = 0;
     for (GameObject* c : l.m.object("Canvas/HUD/Map").children()) activeDots += c->activeSelf();
     EXPECT_EQ(activeDots, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Explosions, ABlastPushesLooseBodiesInReachOnceFlashesAndGoes) {
+    Level l;
+    auto box = [&](const char* name, Vec3 at, bool kinematic, int colliders) -> Rigidbody& {
+        GameObject& o = l.thing(name);
+        o.transform().setPosition(at);
+        auto& body = o.addComponent<Rigidbody>();
+        body.isKinematic = kinematic;
+        body.useGravity = false;
+        for (int i = 0; i < colliders; ++i) {
+            GameObject& part = l.m.engine.createObject("Part", &o);
+            part.addComponent<BoxCollider>();
+        }
+        return body;
+    };
+    const Vec3 c = l.player().transform().position() + Vec3(0, 40, 0);  // up in the air, clear of the town
+    Rigidbody& near = box("Near", c + Vec3(2, 0, 0), false, 2);
+    Rigidbody& far = box("Far", c + Vec3(20, 0, 0), false, 1);
+    Rigidbody& fixed = box("Fixed", c + Vec3(0, 0, 2), true, 1);
+    l.m.frames(2);
+    GameObject& blast = l.thing("Blast");
+    blast.transform().setPosition(c);
+    auto& light = blast.addComponent<Light>();
+    light.type = LightType::Point;
+    auto& e = blast.addComponent<Explosion>();
+    Ref<GameObject> alive = blast.ref();
+    l.m.frames(1);
+    EXPECT_EQ(e.bodiesPushed(), 1) << "the near box once, for all its colliders";
+    l.m.frames(5);
+    EXPECT_GT(near.velocity.x, 0.5f);
+    EXPECT_GT(near.velocity.y, 0.0f);
+    EXPECT_NEAR(glm::length(far.velocity), 0.0f, 1e-3f);
+    EXPECT_EQ(fixed.transform().position(), c + Vec3(0, 0, 2));
+    EXPECT_LT(light.intensity, e.flash);
+    EXPECT_GT(light.intensity, 0.0f);
+    l.m.seconds(1.6);
+    EXPECT_FALSE(alive);
 }
 
 }  // namespace
