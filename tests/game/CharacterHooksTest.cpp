@@ -164,6 +164,7 @@ TEST(CharacterHooks, AMissionObjectAtZeroGoesToTheImpactHandlerOnEveryFurtherHit
         SCOPED_TRACE(tag);
         Fight f;
         componentTypeOf<ImpactProbe>();
+        f.m.engine.destroyNow(f.m.object("ImpactHandler"));  // the probe stands in for the scene's handler
         GameObject& control = f.m.engine.createObject("Control");
         control.tag = "control";
         auto& checker = control.addComponent<ImpactProbe>();
@@ -183,6 +184,7 @@ TEST(CharacterHooks, AMissionObjectAtZeroGoesToTheImpactHandlerOnEveryFurtherHit
 
 TEST(CharacterHooks, AMissionObjectWithNoImpactHandlerInTheSceneIsLoggedNotFatal) {
     Fight f;
+    f.m.engine.destroyNow(f.m.object("ImpactHandler"));
     GameObject& crate = f.m.engine.createObject("Crate");
     crate.tag = "MissionObj";
     crate.addComponent<CharacterHealth>();

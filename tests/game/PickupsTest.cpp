@@ -353,3 +353,19 @@ TEST(Explosions, ABlastPushesLooseBodiesInReachOnceFlashesAndGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Impacts, TheMissionScenesOwnHandlerBlowsUpAMissionObjectShotToPieces) {
+    Level l;
+    GameObject& crate = l.thing("Crate", "MissionObj");
+    crate.addComponent<CharacterHealth>().Health = 30.0f;
+    crate.getComponent<CharacterHealth>()->OnHit(HitInfo{crate.transform().position(), Vec3(0, 1, 0), 40.0f, {}});
+    EXPECT_FALSE(crate.activeSelf());
+    EXPECT_EQ(l.oh.Progress, 1);
+    EXPECT_EQ(l.count("CarExplosion"), 1);  // the level's own Mission_OBJ entry is missing: logged, skipped
+    l.m.seconds(1.6);
+    EXPECT_EQ(l.count("CarExplosion"), 0);
+}
+
+}  // namespace
