@@ -59,6 +59,8 @@ Value refTo(const std::string& path, const std::string& component) {
 struct Node {
     std::string name;
     std::string tag;
+    std::string templateName;  // a placed copy of this template, with `overrides`
+    Value overrides;
     bool active = true;
     Value transform;
     Value::Array components;
@@ -84,6 +86,11 @@ struct Node {
         return *this;
     }
     Value value() const {
+        if (!templateName.empty()) {
+            Value::Members t{{"template", templateName}, {"name", name}};
+            if (!overrides.isNull()) t.emplace_back("overrides", overrides);
+            return Value::object(std::move(t));
+        }
         Value::Members m{{"name", name}};
         if (!tag.empty()) m.emplace_back("tag", tag);
         if (!active) m.emplace_back("active", false);
@@ -656,8 +663,9 @@ Node standItem(const std::string& name, Node looks) {
     return item;
 }
 
-// The main menu's view of the town: a square of buildings with parked cars, lamps that flicker,
-// shop signs that swing, a helicopter crossing overhead, and the camera turning round it all.
+// The main menu's view of the town (art's MenuBackdrop template, its own camera put away), with
+// lamps on the square that flicker, two banners that swing, a helicopter crossing overhead, and
+// the camera turning round it all.
 Node menuBackdrop() {
     Node town("Backdrop");
     Node centre("Centre");
@@ -667,42 +675,14 @@ Node menuBackdrop() {
     cam.components[0] = component("Camera", {{"fieldOfView", 50}, {"farClip", 600}});  // the sky behind
     cam.add(component("MovementCamera", {{"target", refTo("Backdrop/Centre")}, {"speedMove", 0.5}}));
     town.child(std::move(cam));
-    town.child(light("Sun", "Directional", vec3(0, 30, 0), vec3(42, -35, 0), 1.1, "#FFF1DC", "Soft"));
-    town.child(std::move(Node("Sky").add(component("Environment", {{"ambientColor", "#7A8594"},
-                                                                   {"fogColor", "#B8C6D4"},
-                                                                   {"fogStart", 120},
-                                                                   {"fogEnd", 420}}))));
-    town.child(shape("Ground", "plane", vec3(0, 0, 0), vec3(40, 1, 40), "#4A5560"));
-    town.child(shape("Square", "plane", vec3(0, 0.02, 0), vec3(7, 1, 7), "#5E646A"));
-    struct Building {
-        const char* model;
-        double x, z, turn;
-    } buildings[] = {{"buildings/apartment", -46, 40, 180}, {"buildings/bank", 0, 50, 180},
-                     {"buildings/office", 46, 40, 180},     {"buildings/shop", -50, 0, 90},
-                     {"buildings/school", 50, 0, -90},      {"buildings/tenement", -46, -40, 0},
-                     {"buildings/shop", 46, -40, 0}};
-    Node blocks("Buildings");
-    int n = 0;
-    for (const Building& b : buildings) {
-        Node block("Building" + std::to_string(++n));
-        block.transform = transformOf(vec3(b.x, 0, b.z), vec3(0, b.turn, 0));
-        block.add(meshRenderer(b.model));
-        blocks.child(std::move(block));
-    }
-    town.child(std::move(blocks));
-    Node cars("Cars");
-    const char* carModels[] = {"cars/hatchback", "cars/saloon", "cars/saloon", "cars/hatchback"};
-    const double carSpots[][3] = {{-14, 22, 90}, {-6, 22, 90}, {12, -24, -90}, {26, 8, 0}};
-    for (int i = 0; i < 4; ++i) {
-        Node car(std::string("Car") + std::to_string(i + 1));
-        car.transform = transformOf(vec3(carSpots[i][0], 0, carSpots[i][1]), vec3(0, carSpots[i][2], 0));
-        car.add(meshRenderer(carModels[i]));
-        cars.child(std::move(car));
-    }
-    town.child(std::move(cars));
+    // The town itself, as art made it for the menu, with its own camera put away for the turning one.
+    Node placed("Town");
+    placed.templateName = "MenuBackdrop";
+    placed.overrides = Value::object({{"Backdrop Camera/GameObject.active", false}});
+    town.child(std::move(placed));
     // Lamps round the square; their lights flicker out of step.
     Node lamps("Lamps");
-    const double lampSpots[][2] = {{-30, 30}, {30, 30}, {-30, -30}, {30, -30}};
+    const double lampSpots[][2] = {{-9, 9}, {9, 9}, {-9, -9}, {9, -9}};
     for (int i = 0; i < 4; ++i) {
         Node lamp("Lamp" + std::to_string(i + 1));
         lamp.at(vec3(lampSpots[i][0], 0, lampSpots[i][1]));
@@ -720,11 +700,11 @@ Node menuBackdrop() {
     town.child(std::move(lamps));
     // Shop signs on their brackets, swinging a little.
     Node signs("Signs");
-    const double signSpots[][3] = {{-38, 5, 8}, {38, 5, -8}};
+    const double signSpots[][3] = {{-12, 4, 0}, {12, 4, 0}};
     for (int i = 0; i < 2; ++i) {
         Node bracket("Sign" + std::to_string(i + 1));
         bracket.at(vec3(signSpots[i][0], signSpots[i][1], signSpots[i][2]));
-        Node board = shape("Board", "cube", vec3(0, -0.6, 0), vec3(0.2, 2.0, 3.2), i == 0 ? "#B03A2E" : "#2E86C1");
+        Node board = shape("Board", "cube", vec3(0, -0.6, 0), vec3(0.1, 1.2, 2.0), i == 0 ? "#B03A2E" : "#2E86C1");
         board.add(component("HorizontalRotation", {{"axis", "x"},
                                                    {"value", 12},
                                                    {"time", 1.6},
