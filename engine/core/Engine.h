@@ -249,6 +249,7 @@ private:
     mutable std::shared_ptr<std::vector<Component*>> lateUpdaters_;
     mutable bool orderDirty_ = true;
     mutable LiveIndex live_;
+    static Engine* running_;  // what current() answers
 };
 
 // A routine the scheduler owns.
@@ -273,6 +274,13 @@ void Engine::guarded(Component& c, std::string_view what, F&& f) {
     } catch (const std::exception& e) {
         reportFailure(c, what, e.what());
     }
+}
+
+template <class F>
+void Engine::eachSystem(F&& f) {
+    // By index: a system's hook may add another.
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        if (EngineSystem* sys = systems_[i].system) f(*sys);
 }
 
 template <class T, class Impl, class... Args>

@@ -17,6 +17,9 @@ struct Clock {
     static constexpr double MinFixedStep = 1.0 / 1000.0;
     static constexpr double MaxFixedStep = 1.0;
     static constexpr int MaxFixedSteps = 8;
+    // So that 120 steps of 1/60 s reach 2 s on the 120th frame, and a wait of 0.3f (a float a
+    // scene gave) ends on the third step of 0.1 s: a microsecond is far below any frame.
+    static constexpr double Epsilon = 1e-6;
 
     double realDelta = 0.0;
     float delta = 0.0f;
