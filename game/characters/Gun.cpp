@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderComponents.h"
+#include "game/characters/CharacterHealth.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/GunKinds.h"
 #include "game/characters/HitInfo.h"
@@ -157,7 +158,32 @@ void Gun::shootRay(const Vec3& origin, const Vec3& dir) {
     SenseHit hit;
     if (!senseNearest(origin, dir, Range, hit, static_cast<std::uint32_t>(HitLayer), shooter)) return;
     HitInfo info{hit.point, hit.normal, Damage, Ref<GameObject>(const_cast<GameObject*>(shooter))};
+    // Blood on what has health, sparks on the rest; a tracer from the muzzle to the hit.
+    const bool flesh = hit.object->getComponentInParent<CharacterHealth>() != nullptr;
+    effect(flesh ? "Blood" : "Sparks", hit.point + hit.normal * 0.05f, Quat(1, 0, 0, 0),
+           flesh ? Vec3(0.18f) : Vec3(0.12f), flesh ? Color(0.7f, 0.05f, 0.05f, 1.0f) : Color(1.0f, 0.85f, 0.4f, 1.0f),
+           0.15);
+    const Vec3 mid = (origin + hit.point) * 0.5f;
+    const float len = glm::distance(origin, hit.point);
+    if (len > 0.5f)
+        effect("Tracer", mid, lookRotation(dir), Vec3(0.02f, 0.02f, len), Color(1.0f, 0.95f, 0.7f, 1.0f), 0.04);
     engine().sendMessageUpwards(*hit.object, "OnHit", std::any(info), false);
+}
+
+void Gun::effect(const char* name, const Vec3& at, const Quat& rotation, const Vec3& size, const Color& color,
+                 double seconds) {
+    GameObject& o = engine().createObject(name);
+    o.setActive(false);  // woken once its renderer knows its shape
+    o.transform().setPosition(at);
+    o.transform().setRotation(rotation);
+    o.transform().setLocalScale(size);
+    MeshRenderer& r = o.addComponent<MeshRenderer>();
+    r.mesh = std::string(name) == "Tracer" ? "cube" : "sphere";
+    r.color = color;
+    r.castShadows = false;
+    r.receiveShadows = false;
+    o.setActive(true);
+    engine().destroy(o, seconds);
 }
 
 void Gun::reloadStarted() { playSound(ReloadSound); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Color.h"
 #include "engine/core/Engine.h"
 
 namespace tg::game {
@@ -64,6 +65,9 @@ private:
     void shootRay(const Vec3& origin, const Vec3& dir);
     void playSound(const AudioClip& clip) const;
     void showFlash(bool on);
+    // A short-lived shape of the shot: sparks, blood or the tracer.
+    void effect(const char* name, const Vec3& at, const Quat& rotation, const Vec3& size, const Color& color,
+                double seconds);
 
     float cooldown_ = 0.0f;
     float spread_ = 0.0f;
