@@ -161,12 +161,12 @@ void Gun::shootRay(const Vec3& origin, const Vec3& dir) {
     // Blood on what has health, sparks on the rest; a tracer from the muzzle to the hit.
     const bool flesh = hit.object->getComponentInParent<CharacterHealth>() != nullptr;
     effect(flesh ? "Blood" : "Sparks", hit.point + hit.normal * 0.05f, Quat(1, 0, 0, 0),
-           flesh ? Vec3(0.18f) : Vec3(0.12f), flesh ? Color(0.7f, 0.05f, 0.05f, 1.0f) : Color(1.0f, 0.85f, 0.4f, 1.0f),
+           flesh ? Vec3(0.18f) : Vec3(0.12f), flesh ? Color{0.7f, 0.05f, 0.05f, 1.0f} : Color{1.0f, 0.85f, 0.4f, 1.0f},
            0.15);
     const Vec3 mid = (origin + hit.point) * 0.5f;
     const float len = glm::distance(origin, hit.point);
     if (len > 0.5f)
-        effect("Tracer", mid, lookRotation(dir), Vec3(0.02f, 0.02f, len), Color(1.0f, 0.95f, 0.7f, 1.0f), 0.04);
+        effect("Tracer", mid, lookRotation(dir), Vec3(0.02f, 0.02f, len), Color{1.0f, 0.95f, 0.7f, 1.0f}, 0.04);
     engine().sendMessageUpwards(*hit.object, "OnHit", std::any(info), false);
 }
 
