@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Townguard builds and tests with, only those that are missing.
-# Quiet and quick when everything is already there.
+# Quiet and quick when everything is already there. With package names as arguments it installs
+# those instead (scripts/install-fuzz-deps.sh uses that).
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev fonts-dejavu-core libtinygltf-dev libmeshoptimizer-dev
   xvfb xauth libgl1-mesa-dri
 )
+
+[ $# -gt 0 ] && PACKAGES=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -480,13 +480,13 @@ Node gunStorePanel(const std::vector<Gun>& guns) {
     Node specs("Specifications");
     specs.add(rectAt(vec2(0.5, 1), vec2(480, 200), vec2(0, -20)));
     for (const Gun& g : guns) {
-        Node spec(g.name);
-        spec.off().add(stretch());
+        Node figures(g.name);
+        figures.off().add(stretch());
         for (std::size_t i = 0; i < g.stats.size(); ++i)
-            spec.child(labelAt("Line" + std::to_string(i + 1),
+            figures.child(labelAt("Line" + std::to_string(i + 1),
                                rectAt(vec2(0, 1), vec2(480, 40), vec2(0, -44.0 * static_cast<double>(i))), g.stats[i],
                                28, White, "Left"));
-        specs.child(std::move(spec));
+        specs.child(std::move(figures));
     }
     card.child(std::move(specs));
     card.child(labelAt("PriceCaption", rectAt(vec2(0, 0), vec2(200, 50), vec2(20, 110)), "Price", 30, Pale, "Left"));

@@ -134,7 +134,7 @@ Model building(const Roots& r, const std::string& file, float saturation, glm::v
 // A rally car: its body and four wheels where its .vehicle file puts them, the livery repainted.
 Model car(const Roots& r, const std::string& name, glm::vec3 paint) {
     const std::string dir = r.trigger + "/vehicles/" + name;
-    const std::string spec = readFileBytes(dir + "/" + name + ".vehicle");
+    const std::string vehicleText = readFileBytes(dir + "/" + name + ".vehicle");
     auto vec = [](const std::string& s) {
         glm::vec3 v(0);
         std::sscanf(s.c_str(), "%f, %f, %f", &v.x, &v.y, &v.z);
@@ -142,7 +142,7 @@ Model car(const Roots& r, const std::string& name, glm::vec3 paint) {
     };
     std::smatch mt;
     const std::regex partRe(R"re(<part[^>]*pos="([^"]*)"[^>]*scale="([^"]*)")re");
-    if (!std::regex_search(spec, mt, partRe)) throw ImportError(dir + ": the .vehicle has no body part");
+    if (!std::regex_search(vehicleText, mt, partRe)) throw ImportError(dir + ": the .vehicle has no body part");
     const glm::vec3 partPos = vec(mt[1]);
     const float scale = std::stof(mt[2]);
     Model body = readObj(dir + "/" + name + ".obj");
@@ -152,7 +152,7 @@ Model car(const Roots& r, const std::string& name, glm::vec3 paint) {
     glm::vec3 lo, hi;
     wheel.bounds(lo, hi);
     const std::regex wheelRe(R"re(<wheel[^>]*pos="([^"]*)"[^>]*radius="([^"]*)")re");
-    for (auto it = std::sregex_iterator(spec.begin(), spec.end(), wheelRe); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(vehicleText.begin(), vehicleText.end(), wheelRe); it != std::sregex_iterator(); ++it) {
         Model w = wheel;
         const float radius = std::stof((*it)[2]);
         const float s = radius / ((hi.z - lo.z) * 0.5f);
