@@ -1,7 +1,7 @@
 #include "game/mission/CivilainHealthManager.h"
 
 #include "engine/core/Log.h"
-#include "game/screens/UIManager.h"
+#include "game/state/MissionPanels.h"
 
 namespace tg::game {
 
@@ -32,7 +32,7 @@ void CivilainHealthManager::struck() {
     if (HealthBar) HealthBar->fillFraction = MaxHealth > 0.0f ? health / MaxHealth : 0.0f;
     if (source) source->play();
     if (health <= 0.0f && !dead) {
-        if (UIManager* ui = UIManager::instance.get())
+        if (MissionPanels* ui = MissionPanels::find())
             ui->FailedFunction();
         else
             Log::error("CivilainHealthManager: " + gameObject().path() + " died with no panel manager to fail the mission");

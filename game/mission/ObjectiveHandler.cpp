@@ -4,10 +4,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderSettings.h"
-#include "game/screens/Typing.h"
-#include "game/screens/UIManager.h"
 #include "game/state/GlobalScripts.h"
+#include "game/state/MissionPanels.h"
 #include "game/state/PrefKeys.h"
+#include "game/state/Typewriter.h"
 
 namespace tg::game {
 
@@ -99,9 +99,9 @@ void ObjectiveHandler::Level_Base_Scenario() {
                    "; the player stays where the scene put it");
     }
     if (currentLevel >= 0 && currentLevel <= 14) {
-        UIManager& ui = *UIManager::instance;
-        ui.Tutorial->setActive(true);
-        ui.TutorialText->gameObject().setActive(true);
+        MissionPanels& ui = MissionPanels::get();
+        ui.briefingPanel().setActive(true);
+        ui.briefingLabel().gameObject().setActive(true);
         ui.ClearUI();
         if (currentLevel == 0) Log::info("Enemy :" + std::to_string(Enemies));
         startRoutine("TutorialForLevels");
@@ -115,7 +115,7 @@ void ObjectiveHandler::Play() {
     stopRoutine("TutorialForLevels");
     holdPlayer(false);
     InitObjeiveMech();
-    UIManager::instance->showUI();
+    MissionPanels::get().showUI();
 }
 
 void ObjectiveHandler::InitObjeiveMech() {
@@ -179,10 +179,10 @@ void ObjectiveHandler::OutOfViewProcess() {
         if (a.AObject) a.AObject->setActive(true);
     if (step.type == ObjectiveTypes::Kill) Enemies = n;
     Log::info("Enemy :" + std::to_string(Enemies));
-    UIManager& ui = *UIManager::instance;
-    ui.TotalKill->text = std::to_string(n);
+    MissionPanels& ui = MissionPanels::get();
+    ui.killsTotalLabel().text = std::to_string(n);
     Enemies = n;
-    ui.kill->text = std::to_string(Enemies);
+    ui.killsLeftLabel().text = std::to_string(Enemies);
 }
 
 void ObjectiveHandler::startStepChange() {
@@ -207,11 +207,11 @@ void ObjectiveHandler::EnemyKilled() {
     }
     Enemies -= 1;
     GlobalScript::Killed += 1;
-    UIManager::instance->kill->text = std::to_string(Enemies);
+    MissionPanels::get().killsLeftLabel().text = std::to_string(Enemies);
     if (Enemies > 0) return;
     Progress += 1;
     if (Progress >= steps)
-        UIManager::instance->Complete_On_Delay();
+        MissionPanels::get().Complete_On_Delay();
     else
         startStepChange();
 }
@@ -231,7 +231,7 @@ void ObjectiveHandler::Progressed() {
     } else {
         Log::error("Level Complete");
         Log::info("proggg" + std::to_string(Progress));
-        UIManager::instance->Complete_On_Delay();
+        MissionPanels::get().Complete_On_Delay();
     }
 }
 
@@ -253,7 +253,7 @@ void ObjectiveHandler::holdPlayer(bool held) {
 }
 
 void ObjectiveHandler::typeLine(const std::string& line, float startDelay) {
-    auto* typing = UIManager::instance->TutorialText->getComponent<Typing>();
+    auto* typing = MissionPanels::get().briefingLabel().getComponent<Typewriter>();
     if (!typing) {
         Log::error("ObjectiveHandler: the tutorial label has no Typing");
         return;
@@ -263,10 +263,10 @@ void ObjectiveHandler::typeLine(const std::string& line, float startDelay) {
 }
 
 void ObjectiveHandler::closeTutorial() {
-    UIManager& ui = *UIManager::instance;
-    ui.Tutorial->setActive(false);
-    ui.TutorialText->gameObject().setActive(false);
-    ui.skipbutton->setActive(false);
+    MissionPanels& ui = MissionPanels::get();
+    ui.briefingPanel().setActive(false);
+    ui.briefingLabel().gameObject().setActive(false);
+    ui.skipButton().setActive(false);
 }
 
 Routine ObjectiveHandler::TutorialForLevels() {
@@ -281,7 +281,7 @@ Routine ObjectiveHandler::TutorialForLevels() {
 
 Routine ObjectiveHandler::Tutorial() {
     holdPlayer(true);
-    const std::vector<std::string>& lines = UIManager::instance->Message;
+    const std::vector<std::string>& lines = MissionPanels::get().tutorialLines();
     auto line = [&](std::size_t i) {
         if (i < lines.size()) return lines[i];
         Log::error("ObjectiveHandler: the panel manager has no tutorial line " + std::to_string(i));

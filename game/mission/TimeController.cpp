@@ -5,8 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "game/mission/ObjectiveHandler.h"
-#include "game/screens/Typing.h"
-#include "game/screens/UIManager.h"
+#include "game/state/MissionPanels.h"
+#include "game/state/Typewriter.h"
 
 namespace tg::game {
 
@@ -46,16 +46,16 @@ void TimeController::onUpdate() {
     Seconds = static_cast<int>(x) % 60;
     if (x >= 0 && !isGamePaused) x -= Time::deltaTime();
     if (x <= 0 && !isTimeOver && remainder == SurvivalLevel) {
-        UIManager::instance->Complete_On_Delay();
+        MissionPanels::get().Complete_On_Delay();
         isTimeOver = true;
     }
-    if (x < 0 && !isTimeOver && UIManager::instance->result() != UIManager::Result::None) {
+    if (x < 0 && !isTimeOver && MissionPanels::get().result() != MissionPanels::Result::None) {
         // The level was already won (or lost) before the clock ran out: no time's-up message.
         isTimeOver = true;
     }
     if (x < 0 && !isTimeOver) {
         if (GameObject* panel = TimeUptext->gameObject().parent()) panel->setActive(true);
-        if (auto* typing = TimeUptext->getComponent<Typing>())
+        if (auto* typing = TimeUptext->getComponent<Typewriter>())
             typing->Typer("Time's Up You Are Late", 0.1f);
         else
             Log::error("TimeController: the time's-up label has no Typing");
@@ -72,7 +72,7 @@ void TimeController::onUpdate() {
 
 Routine TimeController::Delay(float t) {
     co_await seconds(t);
-    UIManager::instance->FailedFunction();
+    MissionPanels::get().FailedFunction();
 }
 
 }  // namespace tg::game

@@ -6,10 +6,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
+#include "game/state/Typewriter.h"
 
 namespace tg::game {
 
-class Typing : public Component {
+class Typing : public Component, public Typewriter {
     TG_COMPONENT(Typing)
 public:
     std::string message = "Hello World";
@@ -19,9 +20,9 @@ public:
 
     void onCreate() override;
     // Types `msg` after `startTime` seconds of game time; a typing already running goes on too.
-    void Typer(const std::string& msg, float startTime);
+    void Typer(const std::string& msg, float startTime) override;
     // Stops the typing at once and empties the label one frame later.
-    void clear();
+    void clear() override;
     Routine TypeIn();
     Routine clearText();
 };

@@ -63,6 +63,7 @@ void UIManager::describe(Schema<UIManager>& s) {
 
 void UIManager::onCreate() {
     instance = this;
+    becomeCurrent(*this);
     Time::setTargetFrameRate(60);
 }
 

@@ -10,10 +10,11 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
+#include "game/state/MissionPanels.h"
 
 namespace tg::game {
 
-class UIManager : public Component {
+class UIManager : public Component, public MissionPanels {
     TG_COMPONENT(UIManager)
 public:
     static Ref<UIManager> instance;
@@ -43,12 +44,20 @@ public:
     void onStart() override;
 
     // Entry points of the mission's other components.
-    void ClearUI();
-    void showUI();
-    void Complete_On_Delay();
+    void ClearUI() override;
+    void showUI() override;
+    void Complete_On_Delay() override;
     void Failed_On_Delay();
-    void FailedFunction();
+    void FailedFunction() override;
     void LevelComplete();
+
+    // What the mission's components reach through MissionPanels.
+    GameObject& briefingPanel() override { return *Tutorial; }
+    Text& briefingLabel() override { return *TutorialText; }
+    GameObject& skipButton() override { return *skipbutton; }
+    const std::vector<std::string>& tutorialLines() const override { return Message; }
+    Text& killsLeftLabel() override { return *kill; }
+    Text& killsTotalLabel() override { return *TotalKill; }
 
     // Panel buttons.
     void pauseFunction();
@@ -71,9 +80,8 @@ public:
     void ResumeFun_On_Delay();
     void NextFun_On_Delay();
 
-    // Which result the level came to first, if any: a later request of the other is ignored.
-    enum class Result { None, Complete, Failed };
-    Result result() const { return result_; }
+    using Result = MissionPanels::Result;
+    Result result() const override { return result_; }
 
 private:
     void showPanel(Ref<GameObject>& panel);

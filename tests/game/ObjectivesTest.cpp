@@ -6,6 +6,7 @@
 #include "game/mission/ObjectiveHandler.h"
 #include "game/screens/UIManager.h"
 #include "game/state/GlobalScripts.h"
+#include "game/state/MissionPanels.h"
 #include "support/GameRun.h"
 
 using namespace tg;
@@ -45,6 +46,17 @@ struct Level {
         return n;
     }
 };
+
+TEST(Objectives, MissionCodeReachesThePanelManagerOfTheRunningSceneOnly) {
+    {
+        Level l(OneKillStep);
+        EXPECT_EQ(MissionPanels::find(), static_cast<MissionPanels*>(&l.ui));
+        EXPECT_EQ(&MissionPanels::get().killsLeftLabel(), l.ui.kill.get());
+    }
+    // The scene is gone: nothing dangles, and a use says what is missing.
+    EXPECT_EQ(MissionPanels::find(), nullptr);
+    EXPECT_THROW(MissionPanels::get(), MissingReference);
+}
 
 TEST(Objectives, AKillStepShowsItsCountAtTheFadesPeakAndNeedsExactlyThatManyKills) {
     Level l(KillThenSecure);
