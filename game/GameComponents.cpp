@@ -52,6 +52,10 @@
 #include "game/screens/Typing.h"
 #include "game/screens/TypingText.h"
 #include "game/screens/UIManager.h"
+#include "game/traffic/LaneNetwork.h"
+#include "game/traffic/StreetLife.h"
+#include "game/traffic/TrafficCar.h"
+#include "game/traffic/WalkPaths.h"
 
 namespace tg::game {
 
@@ -68,6 +72,10 @@ void registerGameComponents() {
     r.add<CheckPoint>();
     r.add<CivilainHealthManager>();
     r.add<RocketColisionChecker>();
+    r.add<LaneNetwork>();
+    r.add<WalkPaths>();
+    r.add<TrafficCar>();
+    r.add<StreetLife>();
     r.add<MapMarker>();
     r.add<Explosion>();
     r.add<MiniMap>();

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ Value read(const std::string& path) {
     if (!r.value) throw Failure{path + ": " + r.error};
     return *r.value;
 }
+
+// Cars and people on the streets of a level that does not say how many.
+constexpr int DefaultTraffic = 6;
 
 Value refTo(const std::string& path) { return Value::object({{"ref", path}}); }
 Value vec3(double x, double y, double z) { return Value(Value::Array{x, y, z}); }
@@ -179,7 +183,60 @@ void placeExtras(const Value& lv, const Frame& f, const std::string& enemy, cons
     }
 }
 
-Value buildMission(const Value& skeleton, const Value& mission, const std::string& where) {
+// A level's count of cars ("traffic") or people ("civilians") on the streets, or `fallback`
+// when the level does not say.
+int streetCount(const Value& lv, const char* key, int fallback, const std::string& at) {
+    const Value* v = lv.find(key);
+    if (!v) return fallback;
+    if (!v->isNumber() || v->asNumber() < 0 || v->asNumber() > 100 || std::floor(v->asNumber()) != v->asNumber())
+        throw Failure{at + ": \"" + key + "\" is a whole number from 0 to 100"};
+    return static_cast<int>(v->asNumber());
+}
+
+// The town's traffic: the cars of the town table's "traffic" (each a model and a paint), and
+// each level's number of them, put on the lanes round the level's start when it begins.
+Value streetLife(const Value& mission, const Value* townTable, const std::string& where) {
+    Value::Array models, templates;
+    const Value* traffic = townTable ? townTable->find("traffic") : nullptr;
+    const Value* cars = traffic ? traffic->find("cars") : nullptr;
+    if (cars && cars->isArray()) {
+        for (std::size_t i = 0; i < cars->asArray().size(); ++i) {
+            const Value& c = cars->asArray()[i];
+            const Value* mesh = c.find("mesh");
+            if (!mesh || !mesh->isString()) throw Failure{where + ": traffic car " + std::to_string(i) + " needs a \"mesh\""};
+            Value overrides = Value::object({{"Body/MeshRenderer.mesh", mesh->asString()}});
+            if (const Value* colour = c.find("color"); colour && colour->isString()) overrides.set("Body/MeshRenderer.color", colour->asString());
+            for (const char* field : {"length", "width"})
+                if (const Value* v = c.find(field); v && v->isNumber()) overrides.set(std::string("TrafficCar.") + field, v->asNumber());
+            if (const Value* size = c.find("size"); size && size->isArray()) overrides.set("BoxCollider.size", *size);
+            if (const Value* centre = c.find("center"); centre && centre->isArray()) overrides.set("BoxCollider.center", *centre);
+            const std::string name = "Car " + std::to_string(i);
+            models.push_back(Value::object({{"template", "TrafficCar"}, {"name", name}, {"active", false}, {"overrides", overrides}}));
+            templates.push_back(refTo("Streets/Models/" + name));
+        }
+    }
+    if (templates.empty()) {
+        models.push_back(Value::object({{"template", "TrafficCar"}, {"name", "Car 0"}, {"active", false}}));
+        templates.push_back(refTo("Streets/Models/Car 0"));
+    }
+    Value::Array carsPerLevel, starts;
+    const Value::Array& levels = mission.find("levels")->asArray();
+    for (std::size_t L = 0; L < levels.size(); ++L) {
+        const std::string at = where + ": " + mission.find("scene")->asString() + " level " + std::to_string(L);
+        carsPerLevel.push_back(static_cast<double>(streetCount(levels[L], "traffic", DefaultTraffic, at)));
+        starts.push_back(refTo("SpawnPoints/Spawn " + std::to_string(L)));
+    }
+    return Value::object(
+        {{"name", "Streets"},
+         {"components", Value(Value::Array{Value::object({{"type", "StreetLife"},
+                                                          {"carTemplates", Value(std::move(templates))},
+                                                          {"carsPerLevel", Value(std::move(carsPerLevel))},
+                                                          {"levelStarts", Value(std::move(starts))}})})},
+         {"children", Value(Value::Array{Value::object({{"name", "Models"}, {"children", Value(std::move(models))}})})}});
+}
+
+Value buildMission(const Value& skeleton, const Value& mission, const std::string& where,
+                   const Value* townTable = nullptr) {
     Value scene = skeleton;
     const std::string name = mission.find("scene")->asString();
     const std::string enemy = mission.find("enemy")->asString();
@@ -273,6 +330,7 @@ Value buildMission(const Value& skeleton, const Value& mission, const std::strin
     objectivesComp.set("AllObjectives", Value(std::move(allObjectives)));
     objectivesComp.set("SpawnPointPlayer", Value(std::move(spawnRefs)));
     component(*manager, "TimeController").set("timeToCompleteLevels", Value(std::move(limits)));
+    objects.asArray().push_back(streetLife(mission, townTable, where));
     return scene;
 }
 
@@ -293,7 +351,11 @@ int main(int argc, char** argv) {
             if (!m.find("scene") || !m.find("enemy") || !m.find("levels"))
                 throw Failure{tablePath + ": each mission needs scene, enemy and levels"};
             std::string out = content + "/scenes/" + m.find("scene")->asString() + ".json";
-            std::string text = buildMission(skeleton, m, tablePath).toJsonPretty(1);
+            // The town's table says which cars drive its streets.
+            std::optional<Value> townTable;
+            if (const Value* town = m.find("town"); town && town->isString())
+                townTable = read(content + "/towns/" + town->asString() + ".json");
+            std::string text = buildMission(skeleton, m, tablePath, townTable ? &*townTable : nullptr).toJsonPretty(1);
             if (!tools::writeOrCheck(out, text, opt->check, tablePath, "townguard-missiongen")) ++differing;
         }
         return differing ? 1 : 0;

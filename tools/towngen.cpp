@@ -567,6 +567,127 @@ void townEdge(Town& t) {
     t.edge.push_back(box(t, "Wall east", e, 0, 0, 1, h, 2 * e + 1, wall, true));
 }
 
+// ---------------------------------------------------------------------------------------------- traffic
+
+// The lanes traffic drives: each street between two junctions (or a junction and the town's
+// edge) has a lane each way, on the right of its centre line. A lane's end leads on to every
+// lane leaving its junction but the one back the way it came; at the town's edge a car turns
+// round onto the other lane.
+Value trafficLanes(const Town& t) {
+    const Value* table = t.table->find("traffic");
+    const double offset = table ? t.num(*table, "laneOffset", 1.5) : 1.5;
+    const double margin = table ? t.num(*table, "edgeMargin", 4) : 4;
+    const double half = t.road * 0.5, e = t.extent - margin;
+    struct L {
+        double x0, z0, x1, z1;
+        int startJ, endJ;  // junction numbers, -1 at the town's edge
+        int axis, street, seg, dir;
+    };
+    std::vector<L> lanes;
+    const int nx = static_cast<int>(t.xs.size()), nz = static_cast<int>(t.zs.size());
+    auto J = [&](int i, int j) { return i * nz + j; };
+    // Streets along z (x fixed), then streets along x; +1 is towards +z or +x.
+    for (int i = 0; i < nx; ++i)
+        for (int k = 0; k <= nz; ++k) {
+            const double lo = k > 0 ? t.zs[k - 1] + half : -e, hi = k < nz ? t.zs[k] - half : e;
+            const int loJ = k > 0 ? J(i, k - 1) : -1, hiJ = k < nz ? J(i, k) : -1;
+            const double X = t.xs[i];
+            // Facing +z the right hand is +x.
+            lanes.push_back({X + offset, lo, X + offset, hi, loJ, hiJ, 0, i, k, +1});
+            lanes.push_back({X - offset, hi, X - offset, lo, hiJ, loJ, 0, i, k, -1});
+        }
+    for (int j = 0; j < nz; ++j)
+        for (int k = 0; k <= nx; ++k) {
+            const double lo = k > 0 ? t.xs[k - 1] + half : -e, hi = k < nx ? t.xs[k] - half : e;
+            const int loJ = k > 0 ? J(k - 1, j) : -1, hiJ = k < nx ? J(k, j) : -1;
+            const double Z = t.zs[j];
+            // Facing +x the right hand is -z.
+            lanes.push_back({lo, Z - offset, hi, Z - offset, loJ, hiJ, 1, j, k, +1});
+            lanes.push_back({hi, Z + offset, lo, Z + offset, hiJ, loJ, 1, j, k, -1});
+        }
+    Value::Array out;
+    for (const L& a : lanes) {
+        Value::Array next;
+        for (std::size_t b = 0; b < lanes.size(); ++b) {
+            const L& o = lanes[b];
+            const bool back = o.axis == a.axis && o.street == a.street && o.dir == -a.dir;
+            if (a.endJ >= 0 ? (o.startJ == a.endJ && !back) : (back && o.seg == a.seg))
+                next.push_back(static_cast<double>(b));
+        }
+        out.push_back(Value::object({{"start", vec3(a.x0, 0, a.z0)}, {"end", vec3(a.x1, 0, a.z1)}, {"next", Value(std::move(next))}}));
+    }
+    return Value::object({{"name", "Traffic lanes"},
+                          {"components", Value(Value::Array{Value::object({{"type", "LaneNetwork"}, {"lanes", Value(std::move(out))}})})}});
+}
+
+// The paths people walk: round each block on its pavement, a little way out from the buildings,
+// with a node every few metres, and over each street at the corners of its junctions.
+Value walkways(const Town& t, const std::vector<Block>& bs) {
+    const Value* table = t.table->find("walkways");
+    const double inset = table ? t.num(*table, "inset", 0.6) : 0.6;
+    const double spacing = table ? t.num(*table, "spacing", 15) : 15;
+    const double y = 0.14;  // the pavement's top
+    struct N {
+        double x, z;
+        std::vector<int> links;
+    };
+    std::vector<N> nodes;
+    auto node = [&](double x, double z) {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (std::fabs(nodes[i].x - x) < 0.01 && std::fabs(nodes[i].z - z) < 0.01) return static_cast<int>(i);
+        nodes.push_back({x, z, {}});
+        return static_cast<int>(nodes.size() - 1);
+    };
+    auto link = [&](int a, int b) {
+        if (a == b) return;
+        if (std::find(nodes[a].links.begin(), nodes[a].links.end(), b) == nodes[a].links.end()) nodes[a].links.push_back(b);
+        if (std::find(nodes[b].links.begin(), nodes[b].links.end(), a) == nodes[b].links.end()) nodes[b].links.push_back(a);
+    };
+    // A side from (x0, z0) to (x1, z1), cut into pieces no longer than `spacing`.
+    auto side = [&](double x0, double z0, double x1, double z1) {
+        const double len = std::hypot(x1 - x0, z1 - z0);
+        const int pieces = std::max(1, static_cast<int>(std::ceil(len / spacing)));
+        int prev = node(cm(x0), cm(z0));
+        for (int p = 1; p <= pieces; ++p) {
+            const double f = static_cast<double>(p) / pieces;
+            const int n = node(cm(x0 + (x1 - x0) * f), cm(z0 + (z1 - z0) * f));
+            link(prev, n);
+            prev = n;
+        }
+    };
+    const int cols = static_cast<int>(t.xs.size()) + 1, rows = static_cast<int>(t.zs.size()) + 1;
+    for (const Block& b : bs) {
+        // The sides with a pavement: every side but the ones against the town's wall.
+        const bool south = b.row > 0, north = b.row + 1 < rows, west = b.col > 0, east = b.col + 1 < cols;
+        // Against the wall a path stops a metre short of it.
+        const double x0 = west ? b.area.x0 - inset : b.area.x0 + 1, x1 = east ? b.area.x1 + inset : b.area.x1 - 1;
+        const double z0 = south ? b.area.z0 - inset : b.area.z0 + 1, z1 = north ? b.area.z1 + inset : b.area.z1 - 1;
+        if (south) side(x0, z0, x1, z0);
+        if (north) side(x0, z1, x1, z1);
+        if (west) side(x0, z0, x0, z1);
+        if (east) side(x1, z0, x1, z1);
+    }
+    // Crossings: at each junction, from corner to corner over each of the four streets that meet.
+    const double c = t.road * 0.5 + t.pavement - inset;
+    for (double X : t.xs)
+        for (double Z : t.zs) {
+            const int sw = node(cm(X - c), cm(Z - c)), se = node(cm(X + c), cm(Z - c));
+            const int nw = node(cm(X - c), cm(Z + c)), ne = node(cm(X + c), cm(Z + c));
+            link(sw, se);
+            link(nw, ne);
+            link(sw, nw);
+            link(se, ne);
+        }
+    Value::Array out;
+    for (const N& n : nodes) {
+        Value::Array links;
+        for (int l : n.links) links.push_back(static_cast<double>(l));
+        out.push_back(Value::object({{"position", vec3(n.x, y, n.z)}, {"links", Value(std::move(links))}}));
+    }
+    return Value::object({{"name", "Walkways"},
+                          {"components", Value(Value::Array{Value::object({{"type", "WalkPaths"}, {"nodes", Value(std::move(out))}})})}});
+}
+
 // ---------------------------------------------------------------------------------------------- levels
 
 // The ground each level of the town's missions is played on: from just behind the soldier's start
@@ -685,7 +806,7 @@ Value buildTown(const std::string& name, const Value& table, const Value& levels
          {"components", Value(Value::Array{environment(t)})},
          {"children", Value(Value::Array{group("Ground", t.ground), group("Roads", t.roads), group("Pavements", t.pavements),
                                          group("Buildings", t.buildings), group("Lamps", t.lamps), group("Parked cars", t.parked),
-                                         group("Props", t.props), group("Edge", t.edge)})}});
+                                         group("Props", t.props), group("Edge", t.edge), trafficLanes(t), walkways(t, bs)})}});
     return root;
 }
 

@@ -1,0 +1,61 @@
+// The town's streets in whole runs: the traffic of a level, and a car that stops for the soldier
+// standing at its lane while the briefing is typed and drives on once he has gone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "support/GameRun.h"
+
+using tgtest::GameRun;
+using tgtest::RunResult;
+
+namespace {
+
+struct At {
+    float x = NAN, y = NAN, z = NAN;
+};
+
+// Where the run's dump at `frame` put the object's body.
+At bodyAt(const RunResult& r, long frame, const std::string& path) {
+    const std::string prefix = "dump body " + path + " ";
+    for (const auto& rec : r.records)
+        if (static_cast<long>(rec.frame) == frame && rec.message.rfind(prefix, 0) == 0) {
+            At a;
+            std::sscanf(rec.message.c_str() + prefix.size(), "%f %f %f", &a.x, &a.y, &a.z);
+            return a;
+        }
+    return {};
+}
+
+// Level 0 of each mission starts on a street: the soldier stands between its lanes, and the first
+// car comes down the nearer one towards him. It stops short of him and waits through the briefing;
+// once he has walked off into the square (the stick pushed forward for two seconds) it drives on.
+TEST(StreetsFlow, TheFirstCarStopsForTheSoldierStandingAtItsLaneAndDrivesOnWhenHeHasGone) {
+    for (const char* scene : {"Mission1", "Mission2"}) {
+        SCOPED_TRACE(scene);
+        GameRun run;
+        RunResult r = run.play(scene, "at 4 dump\nat 7 dump\nat 7.5 press UIManager.SkipTutorial\n"
+                                      "at 8 axis V 1\nat 10 axis V 0\nat 16 dump\nat 16.1 quit\n");
+        ASSERT_EQ(r.status, 0) << r.all();
+        const std::vector<long> dumps = r.dumpFrames();
+        ASSERT_EQ(dumps.size(), 3u);
+        const At soldier = bodyAt(r, dumps[0], "Player");
+        const At first = bodyAt(r, dumps[0], "Streets/Car 1"), later = bodyAt(r, dumps[1], "Streets/Car 1");
+        ASSERT_FALSE(std::isnan(first.x)) << r.all();
+        EXPECT_EQ(first.x, later.x);
+        EXPECT_EQ(first.z, later.z);
+        EXPECT_NE(r.dumpedText(dumps[1], "Streets/Car 1").find("speed 0.00 waiting"), std::string::npos)
+            << r.dumpedText(dumps[1], "Streets/Car 1");
+        const float gap = std::hypot(first.x - soldier.x, first.z - soldier.z);
+        EXPECT_GT(gap, 2.0f) << "short of him";
+        EXPECT_LT(gap, 12.0f) << "and it had come down his street";
+        const At walked = bodyAt(r, dumps[2], "Player");
+        EXPECT_GT(std::hypot(walked.x - soldier.x, walked.z - soldier.z), 4.0f) << "he walked off";
+        const At gone = bodyAt(r, dumps[2], "Streets/Car 1");
+        EXPECT_GT(std::hypot(gone.x - later.x, gone.z - later.z), 10.0f) << "it drove on";
+    }
+}
+
+}  // namespace
