@@ -7,10 +7,12 @@
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterHealth.h"
 #include "game/characters/CharacterMotor.h"
+#include "game/characters/ChosenGun.h"
 #include "game/characters/FaceCamera.h"
 #include "game/characters/Gun.h"
 #include "game/characters/HudControls.h"
 #include "game/characters/PlayerController.h"
+#include "game/characters/Rocket.h"
 #include "game/characters/ThirdPersonCamera.h"
 #include "game/characters/WeaponController.h"
 #include "game/body/HelicopterController.h"
@@ -96,6 +98,8 @@ void registerGameComponents() {
     r.add<CharacterHealth>();
     r.add<CharacterMotor>();
     r.add<Gun>();
+    r.add<Rocket>();
+    r.add<ChosenGun>();
     r.add<WeaponController>();
     r.add<PlayerController>();
     r.add<ThirdPersonCamera>();

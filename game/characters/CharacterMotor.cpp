@@ -96,6 +96,19 @@ void CharacterMotor::inputWeapon(int slot) {
     selectSlot(slot);
 }
 
+void CharacterMotor::setWeapon(int slot, Gun* newGun) {
+    if (slot < 1 || slot > 3) {
+        Log::warn("CharacterMotor on " + gameObject().path() + ": no weapon slot " + std::to_string(slot));
+        return;
+    }
+    if (Weapons.size() <= static_cast<std::size_t>(slot)) Weapons.resize(static_cast<std::size_t>(slot) + 1);
+    Ref<Gun>& entry = Weapons[static_cast<std::size_t>(slot)];
+    if (Gun* old = entry.get(); old && old != newGun) old->gameObject().setActive(false);
+    entry = newGun ? Ref<Gun>(newGun) : Ref<Gun>();
+    if (newGun) newGun->gameObject().setActive(slot == slot_);
+    if (slot == slot_ && started()) showHeldClip();
+}
+
 Gun* CharacterMotor::gun() const {
     if (slot_ <= 0 || slot_ >= static_cast<int>(Weapons.size())) return nullptr;
     return Weapons[static_cast<std::size_t>(slot_)].get();

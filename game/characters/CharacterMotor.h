@@ -60,6 +60,8 @@ public:
     void inputZoom() { wantZoom_ = true; }
     void inputReload() { wantReload_ = true; }
     void inputWeapon(int slot);
+    // Puts `gun` in weapon slot `slot` (1 to 3) in place of what was there, which is put away.
+    void setWeapon(int slot, Gun* gun);
 
     // ---- state ----
     // The yaw, in degrees, from the character towards its look target.

@@ -7,12 +7,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/data/SceneManager.h"
 #include "engine/render/RenderComponents.h"
 #include "game/characters/CharacterHealth.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/GunKinds.h"
 #include "game/characters/HitInfo.h"
 #include "game/characters/PlayerController.h"
+#include "game/characters/Rocket.h"
 #include "game/characters/Sensing.h"
 #include "game/screens/UIManager.h"
 
@@ -64,6 +66,19 @@ void Gun::applyKind() {
     Recoil = k->recoil;
     Pellets = k->pellets;
     ProjectileSpeed = k->projectileSpeed;
+    // A kind that fires a template (the launcher's rocket) finds it among the build's templates,
+    // unless the scene handed the gun one of its own.
+    if (!Projectile && !k->projectile.empty()) {
+        SceneManager* scenes = engine().get<SceneManager>();
+        std::string why;
+        GameObject* proto = scenes ? scenes->templates().get(k->projectile, why) : nullptr;
+        if (proto)
+            Projectile = proto->ref();
+        else
+            Log::error("Gun on " + gameObject().path() + ": the " + Kind + " fires \"" + k->projectile +
+                       "\", a template it cannot find" + (why.empty() ? std::string() : " (" + why + ")") +
+                       "; it fires rays instead");
+    }
 }
 
 void Gun::onCreate() {
@@ -137,9 +152,12 @@ bool Gun::fire(const Vec3& target, bool aiming) {
     if (CharacterMotor* m = owner()) m->addRecoil(Recoil);
 
     if (Projectile) {
-        GameObject& rocket = engine().spawn(*Projectile, origin, lookRotation(scatter(aim, cone)));
-        rocket.setActive(true);
-        engine().sendMessage(rocket, "Launch", std::any(HitInfo{origin, aim, Damage, owner() ? Ref<GameObject>(owner()->gameObject()) : Ref<GameObject>()}), false);
+        const Vec3 dir = scatter(aim, cone);
+        GameObject& shot = engine().spawn(*Projectile, origin, lookRotation(dir));
+        CharacterMotor* m = owner();
+        const Ref<GameObject> shooter = m ? m->gameObject().ref() : gameObject().ref();
+        if (Rocket* rocket = shot.getComponent<Rocket>()) rocket->launch(dir, ProjectileSpeed, Damage, shooter);
+        shot.setActive(true);
     } else {
         for (int p = 0; p < std::max(1, Pellets); ++p) shootRay(origin, scatter(aim, cone));
     }

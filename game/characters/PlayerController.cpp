@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "game/characters/CharacterHealth.h"
 #include "game/characters/CharacterMotor.h"
+#include "game/characters/ChosenGun.h"
 #include "game/characters/ControlSet.h"
 #include "game/screens/UIManager.h"
 
@@ -19,7 +20,11 @@ void PlayerController::onStart() {
     if (health && !health->HealthImage && ui && ui->Healthbar)
         health->HealthImage = ui->Healthbar->getComponent<Image>();
     if (CharacterMotor* m = getComponent<CharacterMotor>()) {
-        m->inputWeapon(3);
+        // The gun chosen in the store is in hand (in its kind's slot); without one, slot 3.
+        int slot = 3;
+        if (ChosenGun* chosen = getComponent<ChosenGun>())
+            if (const int s = chosen->arm(*m); s > 0) slot = s;
+        m->inputWeapon(slot);
         Crouch = false;
         aim = false;
     }

@@ -1,7 +1,8 @@
 // Fights played headless as a player would play them, through the control set alone: the bot of
 // --autoplay clearing level 0 of each mission before its clock runs out, every kill counted; a
 // soldier who stands still under fire dying, and the failed panel opening three seconds later; a
-// scripted player walking up to an enemy, aiming and shooting him down.
+// scripted player walking up to an enemy, aiming and shooting him down; the gun bought and chosen
+// in the store in the soldier's hands when the level starts.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -62,6 +63,7 @@ TEST(FightFlow, TheBotClearsLevelZeroOfEachMissionInTimeWithEveryKillCounted) {
 
 TEST(FightFlow, ASoldierWhoStandsStillUnderFireDiesAndTheLevelFailsThreeSecondsLater) {
     GameRun run;
+    run.set("Gun", 1);  // the rifle, chosen in the store
     // Into the enemies' sight, then nothing more.
     RunResult r = run.play("Mission1", at(0.5, "press UIManager.SkipTutorial") + at(1.0, "axis V 1") +
                                            at(3.0, "axis V 0") + at(60.0, "dump") + at(60.1, "quit"));
@@ -77,6 +79,7 @@ TEST(FightFlow, ASoldierWhoStandsStillUnderFireDiesAndTheLevelFailsThreeSecondsL
 
 TEST(FightFlow, AScriptedPlayerWalksUpAimsAndShootsAnEnemyDown) {
     GameRun run;
+    run.set("Gun", 1);  // the rifle, chosen in the store
     std::string script = at(0.5, "axis V 1") + at(1.5, "axis V 0");
     // Over the shoulder, the crosshair sits right of the soldier: turn a little left, and down
     // to the enemy's chest.
@@ -98,6 +101,28 @@ TEST(FightFlow, AScriptedPlayerWalksUpAimsAndShootsAnEnemyDown) {
     EXPECT_GT(secondsOf(died), 2.5);
     EXPECT_FALSE(r.dumpedObject(dumps[1], "Thug"));
     EXPECT_TRUE(r.dumpedObject(dumps[1], "Player/Body/Hand/Rifle")) << "the soldier lives";
+}
+
+TEST(FightFlow, TheGunBoughtAndChosenInTheStoreIsInTheSoldiersHandsInTheLevel) {
+    GameRun run;
+    run.set("TotalEarning", 5000);
+    const std::string closeVideo = "press AdPlaceholderControls.closeRewardedVideo";
+    // The gun store: the rocket launcher (the store's fourth gun) bought and chosen; ten seconds
+    // later the level selection, and play.
+    RunResult r = run.play("MainMenu", at(0.3, closeVideo) + at(1.5, "click Guns") +
+                                           at(1.7, "call GunSelection.SelectGun 3") + at(2.0, "click Buy") +
+                                           at(2.4, "click Select") + at(13.0, "click Play") + at(25.0, "dump") +
+                                           at(25.1, "quit"));
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_TRUE(r.has("info Gun :3")) << r.all();
+    EXPECT_EQ(run.getInt("Gun4"), 1);
+    ASSERT_TRUE(r.has("trace scene Mission1")) << r.all();
+    EXPECT_TRUE(r.has("info ChosenGun: Player carries the Rocket Launcher in slot 2")) << r.all();
+    const long dump = r.dumpFrames().back();
+    EXPECT_EQ(r.dumpedText(dump, "Player"), "gun Rocket Launcher");
+    EXPECT_TRUE(r.dumpedObject(dump, "Player/Body/Hand/RocketLauncher")) << "in his hands";
+    EXPECT_FALSE(r.dumpedObject(dump, "Player/Body/Hand/Rifle"));
+    EXPECT_FALSE(r.dumpedObject(dump, "Player/Body/Hand/Shotgun")) << "the launcher took its slot";
 }
 
 }  // namespace
