@@ -268,7 +268,8 @@ bool CharacterMotor::blocked(float atHeight, const Vec3& dir, float distance) co
 }
 
 void CharacterMotor::handleJump() {
-    if (!grounded_ || crouching_) return;
+    // A character crouching by its own choice stays down; one ducked in cover springs over.
+    if (!grounded_ || wantCrouch_ || (crouching_ && !inCover_)) return;
     const Vec3 ahead = glm::length(moveDir_) > 0.0f ? moveDir_ : transform().forward();
     const float reach = 1.0f;
     if (blocked(0.4f, ahead, reach)) {
