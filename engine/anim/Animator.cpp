@@ -18,10 +18,7 @@ void Animator::describe(Schema<Animator>& s) {
     s.field("speed", &Animator::speed);
 }
 
-Animator::~Animator() { LiveList<Animator>::remove(this); }
-void Animator::onEnable() { LiveList<Animator>::add(this), ready(); }
-void Animator::onDisable() { LiveList<Animator>::remove(this); }
-void Animator::onDestroy() { LiveList<Animator>::remove(this); }
+void Animator::onEnable() { ready(); }
 
 // The controller named now, read (once per process) and started when the name changes.
 bool Animator::ready() {
@@ -194,11 +191,6 @@ void BoneAttachment::describe(Schema<BoneAttachment>& s) {
     s.field("rotation", &BoneAttachment::rotation);
 }
 
-BoneAttachment::~BoneAttachment() { LiveList<BoneAttachment>::remove(this); }
-void BoneAttachment::onEnable() { LiveList<BoneAttachment>::add(this); }
-void BoneAttachment::onDisable() { LiveList<BoneAttachment>::remove(this); }
-void BoneAttachment::onDestroy() { LiveList<BoneAttachment>::remove(this); }
-
 void BoneAttachment::follow() {
     GameObject* parent = gameObject().parent();
     MeshRenderer* r = parent ? parent->getComponent<MeshRenderer>() : nullptr;
@@ -225,10 +217,8 @@ void BoneAttachment::follow() {
 
 void AnimationSystem::run(Phase) {
     const float dt = Time::deltaTime();
-    for (Animator* a : LiveList<Animator>::all())
-        if (&a->engine() == &engine_ && a->isActiveAndEnabled()) engine_.guarded(*a, "animation", [&] { a->step(dt); });
-    for (BoneAttachment* b : LiveList<BoneAttachment>::all())
-        if (&b->engine() == &engine_ && b->isActiveAndEnabled()) b->follow();
+    for (Animator* a : engine_.liveComponents<Animator>()) engine_.guarded(*a, "animation", [&] { a->step(dt); });
+    for (BoneAttachment* b : engine_.liveComponents<BoneAttachment>()) b->follow();
 }
 
 void registerAnimComponents() {

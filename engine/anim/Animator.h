@@ -27,7 +27,6 @@ class Model;
 class Animator : public Component {
     TG_COMPONENT(Animator)
 public:
-    ~Animator() override;
     std::string controller;
     float speed = 1.0f;  // of every state
 
@@ -46,8 +45,6 @@ public:
     void step(float dt);
 
     void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
 
 private:
     bool ready();
@@ -69,17 +66,12 @@ private:
 class BoneAttachment : public Component {
     TG_COMPONENT(BoneAttachment)
 public:
-    ~BoneAttachment() override;
     std::string bone;
     Vec3 offset{0.0f};      // in the bone's space
     Vec3 rotation{0.0f};    // Euler degrees, in the bone's space
 
     // Puts the object on the bone (the system calls it after the animators).
     void follow();
-
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
 
 private:
     bool reported_ = false;

@@ -1,6 +1,7 @@
 // Models: node matrices, bounds, and the built-in shapes.
 #include "engine/render/Model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -10,6 +11,25 @@
 #include <meshoptimizer.h>
 
 namespace tg {
+
+std::vector<std::uint8_t> halveImage(const std::uint8_t* rgba, int width, int height) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    auto at = [&](int x, int y) {
+        return rgba + (static_cast<std::size_t>(std::min(y, height - 1)) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(std::min(x, width - 1))) * 4;
+    };
+    std::uint8_t* o = out.data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* a = at(2 * x, 2 * y);
+            const std::uint8_t* b = at(2 * x + 1, 2 * y);
+            const std::uint8_t* c = at(2 * x, 2 * y + 1);
+            const std::uint8_t* d = at(2 * x + 1, 2 * y + 1);
+            for (int k = 0; k < 4; ++k) *o++ = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    return out;
+}
 
 void Bounds::add(const Vec3& p) {
     if (empty) {

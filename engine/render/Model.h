@@ -80,6 +80,12 @@ struct TextureImage {
     bool nearest = false;  // magnify without smoothing
 };
 
+// The next smaller level of an RGBA8 image of `width` x `height`: max(1, size / 2) each way, each
+// texel the mean of the 2x2 block it covers (the edge texel repeated where a size is odd or 1).
+// Made on the CPU because the software renderer's own mipmap generation builds a blitting shader
+// and waits for it, which costs more than the whole texture is worth.
+std::vector<std::uint8_t> halveImage(const std::uint8_t* rgba, int width, int height);
+
 struct ModelNode {
     std::string name;
     int parent = -1;

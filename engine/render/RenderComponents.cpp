@@ -1,4 +1,4 @@
-// Camera, MeshRenderer, Light and Environment: their descriptions and their live lists.
+// Camera, MeshRenderer, Light and Environment: their descriptions.
 #include "engine/render/RenderComponents.h"
 
 #include <algorithm>
@@ -21,8 +21,7 @@ void Camera::describe(Schema<Camera>& s) {
 
 Camera* Camera::main(const Engine& engine) {
     Camera* first = nullptr;
-    for (Camera* c : LiveList<Camera>::all()) {
-        if (&c->engine() != &engine || !c->isActiveAndEnabled()) continue;
+    for (Camera* c : engine.liveComponents<Camera>()) {
         if (c->gameObject().compareTag("MainCamera")) return c;
         if (!first) first = c;
     }
@@ -33,13 +32,6 @@ Camera* Camera::main() {
     const Engine* e = Engine::current();
     return e ? main(*e) : nullptr;
 }
-
-// Also when the engine goes without calling anything (a whole engine torn down).
-Camera::~Camera() { LiveList<Camera>::remove(this); }
-
-void Camera::onEnable() { LiveList<Camera>::add(this); }
-void Camera::onDisable() { LiveList<Camera>::remove(this); }
-void Camera::onDestroy() { LiveList<Camera>::remove(this); }
 
 // ---- MeshRenderer ----
 
@@ -64,15 +56,8 @@ const Model* MeshRenderer::model() {
     return s ? s->model.get() : nullptr;
 }
 
-// Also when the engine goes without calling anything (a whole engine torn down).
-MeshRenderer::~MeshRenderer() { LiveList<MeshRenderer>::remove(this); }
-
-void MeshRenderer::onEnable() {
-    LiveList<MeshRenderer>::add(this);
-    models();  // loaded while the scene wakes, not in its first drawn frame
-}
-void MeshRenderer::onDisable() { LiveList<MeshRenderer>::remove(this); }
-void MeshRenderer::onDestroy() { LiveList<MeshRenderer>::remove(this); }
+// Loaded while the scene wakes, not in its first drawn frame.
+void MeshRenderer::onEnable() { models(); }
 
 // ---- Light ----
 
@@ -84,13 +69,6 @@ void Light::describe(Schema<Light>& s) {
     s.field("spotAngle", &Light::spotAngle);
     s.field("shadows", &Light::shadows);
 }
-
-// Also when the engine goes without calling anything (a whole engine torn down).
-Light::~Light() { LiveList<Light>::remove(this); }
-
-void Light::onEnable() { LiveList<Light>::add(this); }
-void Light::onDisable() { LiveList<Light>::remove(this); }
-void Light::onDestroy() { LiveList<Light>::remove(this); }
 
 // ---- Environment ----
 

@@ -1,6 +1,6 @@
 // The drawing components: Camera, MeshRenderer, Light and Environment (the scene's sky, ambient
-// light and fog). Each keeps itself in a list of the live ones while it is enabled on an active
-// object, so the renderer never walks the scene to find them.
+// light and fog). The renderer finds the live ones in the engine's live lists
+// (engine.liveComponents<T>()), never by walking the scene.
 #pragma once
 
 #include <algorithm>
@@ -24,7 +24,6 @@ enum class CameraClearFlags { Skybox, SolidColor };
 class Camera : public Component {
     TG_COMPONENT(Camera)
 public:
-    ~Camera() override;
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
@@ -35,16 +34,11 @@ public:
     // null when the scene has none.
     static Camera* main(const Engine& engine);
     static Camera* main();  // of the running engine
-
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
 };
 
 class MeshRenderer : public Component {
     TG_COMPONENT(MeshRenderer)
 public:
-    ~MeshRenderer() override;
     std::string mesh;            // a built-in shape or a model under content/models
     Color color = Color::white();  // multiplies the model's own colours
     bool castShadows = true;
@@ -59,8 +53,6 @@ public:
     void setPosed(bool on) { posed_ = on; }
 
     void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
 
 private:
     const ModelSet* set_ = nullptr;
@@ -75,17 +67,12 @@ enum class LightShadows { None, Hard, Soft };
 class Light : public Component {
     TG_COMPONENT(Light)
 public:
-    ~Light() override;
     LightType type = LightType::Directional;
     Color color = Color::white();
     float intensity = 1.0f;
     float range = 10.0f;      // metres, point and spot
     float spotAngle = 30.0f;  // degrees across the cone
     LightShadows shadows = LightShadows::None;
-
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
 };
 
 // The scene's sky, ambient light and fog, put into RenderSettings when it becomes enabled.
@@ -100,24 +87,6 @@ public:
     float fogEnd = 380.0f;
 
     void onEnable() override;
-};
-
-// The live components of each kind, in the order they were enabled.
-template <class T>
-class LiveList {
-public:
-    static std::vector<T*>& all() {
-        static std::vector<T*> list;
-        return list;
-    }
-    static void add(T* t) {
-        auto& l = all();
-        if (std::find(l.begin(), l.end(), t) == l.end()) l.push_back(t);
-    }
-    static void remove(T* t) {
-        auto& l = all();
-        l.erase(std::remove(l.begin(), l.end(), t), l.end());
-    }
 };
 
 void registerRenderComponents();

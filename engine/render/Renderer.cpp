@@ -424,7 +424,14 @@ unsigned Renderer::texture(const TextureImage& t) {
     glBindTexture(GL_TEXTURE_2D, it->second.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels made here (see halveImage), down to 1x1.
+    std::vector<std::uint8_t> level;
+    for (int l = 1, w = t.width, h = t.height; w > 1 || h > 1; ++l) {
+        level = halveImage(l == 1 ? t.rgba.data() : level.data(), w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.nearest ? GL_NEAREST : GL_LINEAR);
     const GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -444,10 +451,7 @@ void Renderer::collect(const Engine& engine, const Camera& camera) {
     // A model's share of the screen height at distance d is radius / (d * tan(fov / 2)).
     const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
     const float lodScale = std::max(q.lodBias, 0.05f) / tanHalf;  // a higher bias keeps detail farther out
-    for (MeshRenderer* r : LiveList<MeshRenderer>::all()) {
-        if (&r->engine() != &engine || !r->isActiveAndEnabled()) continue;
-        addRenderer(*r, eye_, lodScale, drawDistance);
-    }
+    for (MeshRenderer* r : engine.liveComponents<MeshRenderer>()) addRenderer(*r, eye_, lodScale, drawDistance);
 }
 
 void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, float drawDistance) {
@@ -564,8 +568,8 @@ void Renderer::deform(MeshRenderer& r, const Model& model, const std::vector<glm
 void Renderer::collectLights(const Engine& engine, const Vec3& eye) {
     lights_.clear();
     const Light* sun = nullptr;
-    for (Light* l : LiveList<Light>::all()) {
-        if (&l->engine() != &engine || !l->isActiveAndEnabled() || l->intensity <= 0.0f) continue;
+    for (Light* l : engine.liveComponents<Light>()) {
+        if (l->intensity <= 0.0f) continue;
         if (l->type == LightType::Directional) {
             if (!sun || l->intensity > sun->intensity) sun = l;
             continue;

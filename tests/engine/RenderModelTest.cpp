@@ -185,3 +185,33 @@ TEST(RenderModel, TheCacheReadsEachFileOnceAndLogsAFaultOnce) {
 }
 
 }  // namespace
+
+// Textures' smaller levels are made on the CPU: each texel the rounded mean of the 2x2 block it
+// covers, the edge repeated where a side is odd or already 1.
+TEST(RenderModel, EachSmallerTextureLevelIsTheMeanOfTheBlocksItCovers) {
+    struct Case {
+        const char* what;
+        int width, height;
+        std::vector<std::uint8_t> rgba;
+        int outWidth, outHeight;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"2x2 to 1x1, rounded", 2, 2, {0, 10, 255, 255, 1, 20, 255, 0, 2, 30, 0, 255, 4, 41, 0, 0}, 1, 1, {2, 25, 128, 128}},
+        {"4x2 to 2x1", 4, 2,
+         {0, 0, 0, 0, 4, 4, 4, 4, 100, 0, 0, 0, 100, 0, 0, 0,
+          8, 8, 8, 8, 12, 12, 12, 12, 200, 0, 0, 0, 200, 0, 0, 0},
+         2, 1, {6, 6, 6, 6, 150, 0, 0, 0}},
+        {"a column of 4 to 2: the side of 1 stays 1", 1, 4, {0, 0, 0, 0, 2, 2, 2, 2, 10, 10, 10, 10, 30, 30, 30, 30}, 1, 2,
+         {1, 1, 1, 1, 20, 20, 20, 20}},
+        {"3x1 to 1x1: the odd texel left out", 3, 1, {0, 0, 0, 0, 100, 100, 100, 100, 255, 255, 255, 255}, 1, 1,
+         {50, 50, 50, 50}},
+        {"1x1 stays 1x1", 1, 1, {9, 8, 7, 6}, 1, 1, {9, 8, 7, 6}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.rgba.size(), static_cast<std::size_t>(c.width * c.height * 4)) << c.what;
+        const std::vector<std::uint8_t> out = halveImage(c.rgba.data(), c.width, c.height);
+        EXPECT_EQ(out.size(), static_cast<std::size_t>(c.outWidth * c.outHeight * 4)) << c.what;
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+}

@@ -222,6 +222,49 @@ TEST_F(RenderWorldTest, ManyBoxesAreOneInstancedDrawAndThoseOutOfViewAreLeftOut)
     EXPECT_GT(px[0], px[2] + 30);
 }
 
+// What the renderer draws and lights by comes from the drawn engine's live lists: not another
+// engine's objects, not a disabled renderer or light, not anything on an inactive object.
+TEST_F(RenderWorldTest, OnlyTheDrawnEnginesEnabledRenderersAndLightsTakePart) {
+    topDownCamera();
+    MeshRenderer& box = shape("cube", {0, 0.5f, 0}, {4, 1, 4});
+    const float unlitBox = groundAt(draw(), 0.0f, 0.0f);  // no sun: the ambient light alone
+    {
+        Engine other;
+        GameObject& cam = other.createObject("Camera");
+        cam.tag = "MainCamera";
+        cam.addComponent<Camera>();
+        for (int i = 0; i < 5; ++i) {
+            GameObject& o = other.createObject("Box");
+            o.addComponent<MeshRenderer>().mesh = "cube";
+        }
+        GameObject& theirSun = other.createObject("Sun");
+        theirSun.transform().setEulerAngles({90, 0, 0});
+        Light& l = theirSun.addComponent<Light>();
+        l.type = LightType::Directional;
+        l.intensity = 3.0f;
+        const Frame f = draw();
+        EXPECT_EQ(renderer->stats().visible, 1) << "another engine's boxes were drawn";
+        EXPECT_NEAR(groundAt(f, 0.0f, 0.0f), unlitBox, 1.0f) << "another engine's sun lit this one";
+    }
+    Light& ours = sun(LightShadows::None);
+    const float litBox = groundAt(draw(), 0.0f, 0.0f);
+    EXPECT_GT(litBox, unlitBox + 20.0f);
+    ours.setEnabled(false);
+    EXPECT_NEAR(groundAt(draw(), 0.0f, 0.0f), unlitBox, 1.0f) << "a disabled light still lit the box";
+    ours.setEnabled(true);
+    EXPECT_NEAR(groundAt(draw(), 0.0f, 0.0f), litBox, 1.0f);
+
+    box.setEnabled(false);
+    draw();
+    EXPECT_EQ(renderer->stats().visible, 0);
+    box.setEnabled(true);
+    draw();
+    EXPECT_EQ(renderer->stats().visible, 1);
+    box.gameObject().setActive(false);
+    draw();
+    EXPECT_EQ(renderer->stats().visible, 0);
+}
+
 TEST_F(RenderWorldTest, AnAnimatedModelsPoseChangesWithABoolParameter) {
     const std::string content = Models::contentDir();
     Models::setContentDir(TOWNGUARD_TEST_FIXTURES);
