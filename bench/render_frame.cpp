@@ -2,7 +2,9 @@
 // a street of the game's own models (blocks, cars, lamps with their lights, props) under a sun
 // with soft shadows. Side by side, in the same run and context:
 //   plainClear          the floor: clearing the screen and waiting for it, nothing drawn
-//   streetFrame/<level> one whole frame (the animation step, the world, glFinish) at a quality level
+//   streetFrame/<level> one whole frame (the animation step, the world, glFinish) at a quality level;
+//                       workMs is the CPU time of all the process's threads a frame (the
+//                       rasteriser's included), steadier than the wall-clock time on a busy machine
 //   prepareOnly/<level> the CPU side of our drawing alone: culling, detail levels, lights,
 //                       deforming the people, ordering the draws (no GL)
 //   loadStreet/cold     the street's scene file to its first frame, every model read from disk
@@ -15,7 +17,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -133,6 +137,14 @@ struct Street {
     }
 };
 
+// CPU seconds of every thread of the process (ours and the rasteriser's): the work a frame takes,
+// which a busy machine stretches less than the wall-clock time.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 bool ready(benchmark::State& state) {
     tg::Log::setConsole(false);
     if (!gl().context) {
@@ -168,11 +180,13 @@ void streetFrame(benchmark::State& state) {
         renderer.draw(street.engine, {Width, Height});
     }
     glFinish();
+    const double work0 = processSeconds();
     for (auto _ : state) {
         street.engine.frame(1.0 / 60);
         renderer.draw(street.engine, {Width, Height});
         glFinish();
     }
+    state.counters["workMs"] = (processSeconds() - work0) * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const auto& s = renderer.stats();
     state.counters["triangles"] = s.triangles;
     state.counters["draws"] = s.drawCalls;

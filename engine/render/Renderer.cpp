@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -20,18 +21,23 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSettings.h"
 
+
 namespace tg {
 namespace {
 
 // Attribute slots shared by every program: the vertex's own, then the instance's.
 constexpr GLuint AttrPosition = 0, AttrNormal = 1, AttrUv = 2, AttrModel = 3, AttrColor = 7;
 constexpr int MaxLightsPerDraw = 4;
-constexpr std::size_t MaxFrameLights = 32;
+constexpr std::size_t MaxFrameLights = 32;  // a bit each in an item's set of lights
+constexpr int FlushTriangles = 5000;
 
 // The lit shaders come in variants, made when first needed, for each number of lights an object
-// takes (LIGHTS, 0 to 4) and each kind of sun shadow (SHADOWS: 0 none, 1 hard, 2 soft): the
-// software renderer runs every pixel through the whole shader, so what a variant leaves out
-// (loops, shadow look-ups, the varyings they need) is time saved on every pixel.
+// takes (LIGHTS, 0 to 4), each kind of sun shadow (SHADOWS: 0 none, 1 hard, 2 soft), whether the
+// material has a texture (TEXTURED) and whether it is cut out (CUTOUT): the software renderer runs
+// every pixel through the whole shader, so what a variant leaves out (loops, texture and shadow
+// look-ups, the varyings they need) is time saved on every pixel. Only cut-outs may discard: a shader that can discard makes Mesa's
+// software renderer shade a pixel before its depth test, hidden or not, where one that cannot
+// is tested first and shades only what shows.
 const char* const LitVertex = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
@@ -113,8 +119,14 @@ float sunShadow(float ndotl) {
 }
 
 void main() {
+#if TEXTURED
     vec4 c = texture(albedo, vUv) * baseColor * vTint;
+#else
+    vec4 c = baseColor * vTint;
+#endif
+#if CUTOUT
     if (c.a < alphaCutoff) discard;
+#endif
     vec3 rgb = c.rgb;
     if (!unlit) {
         vec3 n = normalize(vNormal);
@@ -147,7 +159,7 @@ void main() {
 }
 )";
 
-const char* const DepthVertex = R"(#version 330 core
+const char* const DepthVertex = R"(
 layout(location = 0) in vec3 position;
 layout(location = 2) in vec2 uv;
 layout(location = 3) in vec4 model0;
@@ -162,13 +174,17 @@ void main() {
 }
 )";
 
-const char* const DepthFragment = R"(#version 330 core
+// Two variants again: the cut-outs' (CUTOUT 1), which discards, and the plain one, which is tested
+// for depth before it runs.
+const char* const DepthFragment = R"(
 in vec2 vUv;
 uniform sampler2D albedo;
 uniform float alphaCutoff;
 uniform float baseAlpha;
 void main() {
-    if (alphaCutoff > 0.0 && texture(albedo, vUv).a * baseAlpha < alphaCutoff) discard;
+#if CUTOUT
+    if (texture(albedo, vUv).a * baseAlpha < alphaCutoff) discard;
+#endif
 }
 )";
 
@@ -263,14 +279,23 @@ bool Renderer::build() {
         return false;
     }
     std::string why;
-    if (!lit(MaxLightsPerDraw, 2) || !lit(0, 0)) return false;  // the richest and the plainest, to know they build
-    if (!depth_.build(DepthVertex, DepthFragment, "shadow map's", why) || !sky_.build(SkyVertex, SkyFragment, "sky's", why)) {
+    // The richest and the plainest, to know they build.
+    if (!lit(MaxLightsPerDraw, 2, true, true) || !lit(0, 0, false, false)) return false;
+    for (int cutout = 0; cutout < 2; ++cutout) {
+        const std::string head = std::string("#version 330 core\n#define CUTOUT ") + (cutout ? "1" : "0") + "\n";
+        const std::string vs = head + DepthVertex, fs = head + DepthFragment;
+        if (!depth_[cutout].build(vs.c_str(), fs.c_str(), "shadow map's", why)) {
+            fail(why);
+            return false;
+        }
+        glUseProgram(depth_[cutout].id());
+        glUniform1i(depth_[cutout].uniform("albedo"), 0);
+    }
+    glUseProgram(0);
+    if (!sky_.build(SkyVertex, SkyFragment, "sky's", why)) {
         fail(why);
         return false;
     }
-    glUseProgram(depth_.id());
-    glUniform1i(depth_.uniform("albedo"), 0);
-    glUseProgram(0);
 
     skyVao_.create();
     instanceBuffer_.create();
@@ -304,11 +329,13 @@ bool Renderer::build() {
     return true;
 }
 
-Renderer::LitProgram* Renderer::lit(int lights, int shadows) {
-    LitProgram& v = lit_[lights][shadows];
+Renderer::LitProgram* Renderer::lit(int lights, int shadows, bool textured, bool cutout) {
+    LitProgram& v = lit_[lights][shadows][textured ? 1 : 0][cutout ? 1 : 0];
     if (v.program) return &v;
     if (v.failed) return nullptr;
-    const std::string head = "#version 330 core\n#define LIGHTS " + std::to_string(lights) + "\n#define SHADOWS " + std::to_string(shadows) + "\n";
+    const std::string head = "#version 330 core\n#define LIGHTS " + std::to_string(lights) + "\n#define SHADOWS " +
+                             std::to_string(shadows) + "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define CUTOUT " +
+                             (cutout ? "1" : "0") + "\n";
     const std::string vs = head + LitVertex, fs = head + LitFragment;
     std::string why;
     if (!v.program.build(vs.c_str(), fs.c_str(), "world's", why)) {
@@ -501,7 +528,8 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
                       std::max(distance - radius, 0.0f),
                       r.receiveShadows,
                       inView,
-                      casts};
+                      casts,
+                      0};
             items_.push_back(item);
         }
     }
@@ -602,12 +630,28 @@ void Renderer::collectLights(const Engine& engine, const Vec3& eye) {
     if (QualitySettings::current().shadowMapSize <= 0 || QualitySettings::current().shadowDistance <= 0.0f) shadowMode_ = 0;
 }
 
-void Renderer::chooseLights(const Vec3& center, float radius) {
-    chosenCount_ = 0;
+// Each drawn item's lights: the nearest few to the eye (as many as the quality level allows) whose
+// reach touches the item's bounds. Those items that no lamp reaches take the variant without lights.
+void Renderer::chooseLights() {
     const int most = std::clamp(QualitySettings::current().pixelLights, 0, MaxLightsPerDraw);
-    for (std::size_t i = 0; i < lights_.size() && chosenCount_ < most; ++i) {
-        const Vec4& pr = lights_[i].positionRange;
-        if (glm::length(Vec3(pr) - center) <= pr.w + radius) chosen_[chosenCount_++] = static_cast<int>(i);
+    const Item* previous = nullptr;
+    for (Item& item : items_) {
+        item.lights = 0;
+        if (!item.visible || most == 0) continue;
+        // A model's primitives follow one another with the same bounds: their lights are the same.
+        if (previous && previous->center == item.center && previous->radius == item.radius) {
+            item.lights = previous->lights;
+            continue;
+        }
+        int count = 0;
+        for (std::size_t i = 0; i < lights_.size() && count < most; ++i) {
+            const Vec4& pr = lights_[i].positionRange;
+            if (glm::length(Vec3(pr) - item.center) <= pr.w + item.radius) {
+                item.lights |= 1u << i;
+                ++count;
+            }
+        }
+        previous = &item;
     }
 }
 
@@ -741,7 +785,7 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(instanceCapacity_, 1) * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
 
-    const int depthCutoff = depth_.uniform("alphaCutoff"), depthBase = depth_.uniform("baseAlpha");
+    const gl::Program* depthProgram = nullptr;
     bool cullOn = true;
     glEnable(GL_CULL_FACE);
 
@@ -756,7 +800,8 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
             while (end < order.size()) {
                 const Item& next = items_[order[end]];
                 if (next.primitive != first.primitive || next.material != first.material || next.streamBase >= 0 ||
-                    next.lod != first.lod || next.receiveShadows != first.receiveShadows)
+                    next.lod != first.lod || next.receiveShadows != first.receiveShadows ||
+                    (!shadowPass && next.lights != first.lights))
                     break;
                 nearest = std::min(nearest, next.distance);
                 ++end;
@@ -783,28 +828,32 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
         }
         const float cutoff = m && m->alphaMode == AlphaMode::Mask ? std::max(m->alphaCutoff, 0.001f) : 0.0f;
         const Color base = m ? m->baseColor : Color::white();
+        const bool textured = m && m->texture >= 0 && first.model && static_cast<std::size_t>(m->texture) < first.model->textures.size();
         LitProgram* v = nullptr;
         if (shadowPass) {
-            glUniform1f(depthCutoff, cutoff);
-            glUniform1f(depthBase, base.a);
-        } else {
-            // The lights near this run: around its first item, grown to hold the whole run.
-            Vec3 lo = first.center - first.radius, hi = first.center + first.radius;
-            for (std::size_t j = k + 1; j < end; ++j) {
-                lo = glm::min(lo, items_[order[j]].center - items_[order[j]].radius);
-                hi = glm::max(hi, items_[order[j]].center + items_[order[j]].radius);
+            const gl::Program& p = depth_[cutoff > 0.0f ? 1 : 0];
+            if (&p != depthProgram) {
+                depthProgram = &p;
+                glUseProgram(p.id());
             }
-            chooseLights((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
+            if (cutoff > 0.0f) {
+                glUniform1f(p.uniform("alphaCutoff"), cutoff);
+                glUniform1f(p.uniform("baseAlpha"), base.a);
+            }
+        } else {
+            // Every item of a run takes the same lights: those that reach it (chosen in prepare()).
+            chosenCount_ = 0;
+            for (std::uint32_t bits = first.lights; bits != 0 && chosenCount_ < MaxLightsPerDraw; bits &= bits - 1)
+                chosen_[chosenCount_++] = std::countr_zero(bits);
             const bool unlit = m && m->unlit;
-            v = lit(unlit ? 0 : chosenCount_, first.receiveShadows && !unlit ? shadowMode_ : 0);
+            v = lit(unlit ? 0 : chosenCount_, first.receiveShadows && !unlit ? shadowMode_ : 0, textured, cutoff > 0.0f);
             if (!v) continue;
             useLit(*v);
             glUniform1f(v->cutoff, cutoff);
             glUniform4f(v->baseColor, base.r, base.g, base.b, base.a);
         }
         glActiveTexture(GL_TEXTURE0);
-        const bool textured = m && m->texture >= 0 && first.model && static_cast<std::size_t>(m->texture) < first.model->textures.size();
-        if (!shadowPass || cutoff > 0.0f)
+        if ((!shadowPass && textured) || (shadowPass && cutoff > 0.0f))
             glBindTexture(GL_TEXTURE_2D, textured ? texture(first.model->textures[static_cast<std::size_t>(m->texture)]) : whiteTexture_.id());
         if (v) {
             const Vec3 emissive = m ? m->emissive : Vec3(0.0f);
@@ -841,6 +890,14 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
             glDrawElementsBaseVertex(GL_TRIANGLES, g.count[level], GL_UNSIGNED_INT, const_cast<void*>(offset), first.streamBase);
         }
         ++stats_.drawCalls;
+        // Mesa's software renderer starts its pixel threads only on a flush, and until then this
+        // thread sorts triangles into tiles alone: handing over every few thousand triangles
+        // lets the threads fill pixels while the rest of the frame is still being sorted.
+        trianglesSinceFlush_ += triangles * count;
+        if (trianglesSinceFlush_ >= FlushTriangles) {
+            trianglesSinceFlush_ = 0;
+            glFlush();
+        }
         stats_.triangles += triangles * count;
         if (shadowPass) stats_.shadowCasters += count;
         else stats_.visible += count;
@@ -882,6 +939,7 @@ bool Renderer::prepare(const Engine& engine, Vec2 framebufferPixels) {
     const bool shadows = prepareShadows(*camera, aspect);
     if (!shadows) shadowMode_ = 0;
     collect(engine, *camera);
+    chooseLights();
     stats_.shadows = shadows;
 
     // Runs of one primitive and material, opaque before cut-outs (which cost more to draw).
@@ -894,7 +952,8 @@ bool Renderer::prepare(const Engine& engine, Vec2 framebufferPixels) {
         if (x.primitive != y.primitive) return x.primitive < y.primitive;
         if (x.material != y.material) return x.material < y.material;
         if (x.lod != y.lod) return x.lod < y.lod;
-        return x.receiveShadows < y.receiveShadows;
+        if (x.receiveShadows != y.receiveShadows) return x.receiveShadows < y.receiveShadows;
+        return x.lights < y.lights;
     };
     visibleOrder_.clear();
     casterOrder_.clear();
@@ -938,9 +997,15 @@ void Renderer::submit() {
         glDepthFunc(GL_LESS);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
-        glUseProgram(depth_.id());
-        glUniformMatrix4fv(depth_.uniform("lightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+        for (const gl::Program& p : depth_) {
+            glUseProgram(p.id());
+            glUniformMatrix4fv(p.uniform("lightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+        }
+        // Casters' far sides make the map: what faces the sun is then never shadowed by its own
+        // surface, and flat ground, which shows the sun its front alone, costs the map nothing.
+        glCullFace(GL_FRONT);
         drawPass(true, casterOrder_);
+        glCullFace(GL_BACK);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 

@@ -91,6 +91,7 @@ private:
         bool receiveShadows;
         bool visible;
         bool caster;
+        std::uint32_t lights;  // bits of lights_ that light it, at most the quality level's number
     };
     struct PointLight {
         Vec4 positionRange;
@@ -112,7 +113,7 @@ private:
     GpuPrimitive& gpu(const MeshPrimitive& p);
     unsigned texture(const TextureImage& t);
     void bindInstanceAttributes(std::size_t firstInstance);
-    void chooseLights(const Vec3& center, float radius);
+    void chooseLights();
     bool ensureTargets(int width, int height, int samples);
 
     bool ok_ = false;
@@ -125,11 +126,11 @@ private:
             fogOn = -1, fogColor = -1, fogRange = -1, cutoff = -1, baseColor = -1, emissive = -1, unlit = -1,
             lightPos = -1, lightDir = -1, lightColor = -1;
     };
-    LitProgram* lit(int lights, int shadows);
+    LitProgram* lit(int lights, int shadows, bool textured, bool cutout);
     void useLit(LitProgram& v);
-    LitProgram lit_[5][3];  // by lights and shadow kind
+    LitProgram lit_[5][3][2][2];  // by lights, shadow kind, texture and cut-out
     std::uint64_t frameNumber_ = 0;
-    gl::Program depth_, sky_;
+    gl::Program depth_[2], sky_;  // the shadow map's: plain, cut-out
     gl::VertexArray skyVao_, streamVao_;
     gl::Buffer instanceBuffer_, streamBuffer_;
     std::size_t instanceCapacity_ = 0, streamCapacity_ = 0;
@@ -157,6 +158,7 @@ private:
     std::vector<std::uint8_t> streamBytes_;
     std::vector<glm::mat4> nodeScratch_, jointScratch_;
     std::vector<PointLight> lights_;
+    int trianglesSinceFlush_ = 0;
     int chosen_[4] = {0, 0, 0, 0};
     int chosenCount_ = 0;
 

@@ -204,6 +204,31 @@ TEST_F(RenderWorldTest, APointLightsIntensityBrightensWhatItReaches) {
     EXPECT_NEAR(far[0], far[2], 1.0f);
 }
 
+// Six lamps, each over a box of one mesh, and one box no lamp reaches: every lamp lights its own box,
+// though the boxes are drawn as one kind and a box may take only four lights at "High".
+TEST_F(RenderWorldTest, EveryLampLightsTheBoxItReachesHoweverManyLampsShareTheView) {
+    topDownCamera();
+    sun(LightShadows::None).intensity = 0.2f;
+    QualitySettings::setQualityLevel(2);
+    ASSERT_EQ(QualitySettings::current().pixelLights, 4);
+    const float xs[] = {-15, -9, -3, 3, 9, 15};
+    for (float x : xs) {
+        shape("cube", {x, 0.5f, 0}, {2, 1, 2});
+        GameObject& lamp = engine.createObject("Lamp");
+        lamp.transform().setPosition({x, 2.5f, 0});
+        Light& bulb = lamp.addComponent<Light>();
+        bulb.type = LightType::Point;
+        bulb.range = 2.5f;
+        bulb.intensity = 1.0f;
+    }
+    shape("cube", {0, 0.5f, 6}, {2, 1, 2});
+    const Frame f = draw();
+    // The boxes' tops stand 1 m up, 19 m from the camera: they show a little farther out.
+    auto top = [&](float x, float z) { return groundAt(f, x * 20.0f / 19.0f, z * 20.0f / 19.0f); };
+    const float dark = top(0, 6);
+    for (float x : xs) EXPECT_GT(top(x, 0), dark + 30.0f) << "the box under the lamp at x = " << x;
+}
+
 TEST_F(RenderWorldTest, ManyBoxesAreOneInstancedDrawAndThoseOutOfViewAreLeftOut) {
     topDownCamera();
     sun(LightShadows::None);
