@@ -10,6 +10,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/physics/CapsuleCast.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshSource.h"
@@ -1275,6 +1276,138 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// A character's sweep: the broadphase's candidates along the way, each met by the exact capsule
+// cast where its shape is an upright capsule or a box turned only about the vertical (the
+// characters and the whole of a town), by Bullet's general convex cast otherwise. The nearest hit
+// that the sweep does not move away from wins, as with Bullet's own sweep.
+struct CharacterSweep : btBroadphaseRayCallback {
+    SweepCallback& result;
+    const btConvexShape* shape;
+    btTransform fromT, toT;
+    CapsuleCast cast;
+
+    CharacterSweep(SweepCallback& r, const btCapsuleShape& capsule, const Vec3& from, const Vec3& dir, float dist)
+        : result(r), shape(&capsule) {
+        fromT = pose(from, Quat(1, 0, 0, 0));
+        toT = pose(from + dir * dist, Quat(1, 0, 0, 0));
+        cast.from = from;
+        cast.dir = dir;
+        cast.maxDistance = dist;
+        cast.halfHeight = capsule.getHalfHeight();
+        cast.radius = capsule.getRadius();
+        const btVector3 d = toBt(dir);
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = dist;
+    }
+
+    void run(btCollisionWorld& world) {
+        const btScalar r = cast.radius;
+        const btVector3 extent(r, r + cast.halfHeight, r);
+        world.getBroadphase()->rayTest(fromT.getOrigin(), toT.getOrigin(), *this, -extent, extent);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0)) return false;
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(co->getBroadphaseHandle())) return true;
+        const btCollisionShape* other = co->getCollisionShape();
+        const btTransform& at = co->getWorldTransform();
+        const btVector3 up = at.getBasis().getColumn(1);
+        const bool upright = std::fabs(up.x()) < 1e-5f && std::fabs(up.z()) < 1e-5f && up.y() > 0;
+        CapsuleCastHit hit;
+        bool exact = false, found = false;
+        if (upright && other->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+            static_cast<const btCapsuleShape*>(other)->getUpAxis() == 1) {
+            const auto* cap = static_cast<const btCapsuleShape*>(other);
+            exact = true;
+            found = castCapsuleAgainstCapsule(cast, toVec(at.getOrigin()), cap->getHalfHeight(), cap->getRadius(), hit);
+        } else if (upright && other->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const auto* box = static_cast<const btBoxShape*>(other);
+            exact = true;
+            found = castCapsuleAgainstBox(cast, toVec(at.getOrigin()), toQuat(at.getRotation()),
+                                          toVec(box->getHalfExtentsWithMargin()), hit);
+        }
+        if (!exact) {
+            btCollisionWorld::objectQuerySingle(shape, fromT, toT, co, other, at, result, 0);
+            return true;
+        }
+        if (!found) return true;
+        const btScalar fraction = cast.maxDistance > 0 ? hit.distance / cast.maxDistance : 0;
+        if (fraction >= result.m_closestHitFraction) return true;
+        // A surface the sweep moves away from does not stop it (one it starts against, say).
+        if (glm::dot(hit.normal, cast.dir) >= 0.0f) return true;
+        const Entry* e = entryOf(co);
+        const Part* p = e ? e->partAt(0) : nullptr;
+        if (!p) return true;
+        result.m_closestHitFraction = fraction;
+        result.part = p;
+        result.entry = e;
+        result.point = toBt(hit.point);
+        result.normal = toBt(hit.normal);
+        return true;
+    }
+};
+
+// A character's way out of what it overlaps: the broadphase's candidates round its capsule, an
+// upright capsule met exactly, anything else through Bullet's contact test. The pushes add up as
+// in the penetration callback.
+struct CharacterOverlap : btBroadphaseAabbCallback {
+    PenetrationCallback& result;
+    btVector3 lo, hi;
+    Vec3 centre;
+    float halfHeight, radius;
+
+    CharacterOverlap(PenetrationCallback& r, const btCapsuleShape& capsule, const Vec3& at)
+        : result(r), centre(at), halfHeight(capsule.getHalfHeight()), radius(capsule.getRadius()) {
+        const btVector3 extent(radius, radius + halfHeight, radius);
+        lo = toBt(at) - extent;
+        hi = toBt(at) + extent;
+    }
+    void run(btCollisionWorld& world) { world.getBroadphase()->aabbTest(lo, hi, *this); }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (co == result.self->co.get() || !result.needsCollision(co->getBroadphaseHandle())) return true;
+        const btCollisionShape* other = co->getCollisionShape();
+        const btTransform& at = co->getWorldTransform();
+        const btVector3 up = at.getBasis().getColumn(1);
+        const bool upright = std::fabs(up.x()) < 1e-5f && std::fabs(up.z()) < 1e-5f && up.y() > 0;
+        if (upright && other->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+            static_cast<const btCapsuleShape*>(other)->getUpAxis() == 1) {
+            const auto* cap = static_cast<const btCapsuleShape*>(other);
+            const Vec3 c = toVec(at.getOrigin());
+            // Two upright segments: the nearest points are level with each other where their
+            // heights overlap, else the nearer ends.
+            const float lo1 = centre.y - halfHeight, hi1 = centre.y + halfHeight;
+            const float lo2 = c.y - cap->getHalfHeight(), hi2 = c.y + cap->getHalfHeight();
+            float y1, y2;
+            if (hi1 < lo2) {
+                y1 = hi1;
+                y2 = lo2;
+            } else if (hi2 < lo1) {
+                y1 = lo1;
+                y2 = hi2;
+            } else {
+                y1 = y2 = 0.5f * (std::max(lo1, lo2) + std::min(hi1, hi2));
+            }
+            Vec3 away = Vec3(centre.x, y1, centre.z) - Vec3(c.x, y2, c.z);
+            const float dist = glm::length(away);
+            const float depth = dist - (radius + cap->getRadius());
+            if (depth >= -1e-4f) return true;
+            away = dist > 1e-6f ? away / dist : Vec3(1, 0, 0);
+            result.push += away * (-depth);
+            result.deepest = std::min(result.deepest, depth);
+            return true;
+        }
+        pending.push_back(co);
+        return true;
+    }
+    std::vector<btCollisionObject*> pending;  // met through Bullet's contact test
+};
+
 }  // namespace
 
 CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& displacement) {
@@ -1288,7 +1421,7 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
     }
     Entry& e = *it->second;
     if (c.height != e.charHeight || c.radius != e.charRadius || c.center != e.charCenter) w.reshapeCharacter(e);
-    auto* capsule = static_cast<btConvexShape*>(e.shape.get());
+    auto* capsule = static_cast<btCapsuleShape*>(e.shape.get());
     const Quat rot = t.rotation();
     const Vec3 offset = rot * c.center;
     const Vec3 up(0, 1, 0);
@@ -1305,7 +1438,7 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
         cb.self = &e;
         cb.matrix = &w.settings;
         cb.direction = toBt(dir);
-        w.world.convexSweepTest(capsule, pose(from, Quat(1, 0, 0, 0)), pose(from + dir * dist, Quat(1, 0, 0, 0)), cb);
+        CharacterSweep(cb, *capsule, from, dir, dist).run(w.world);
         if (cb.part) {
             s.hit = true;
             s.distance = dist * cb.m_closestHitFraction;
@@ -1321,7 +1454,9 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
         for (int i = 0; i < 4; ++i) {
             place(at);
             PenetrationCallback cb(&e, &w.settings, recoverAll);
-            w.world.contactTest(e.co.get(), cb);
+            CharacterOverlap overlap(cb, *capsule, at);
+            overlap.run(w.world);
+            for (btCollisionObject* other : overlap.pending) w.world.contactPairTest(e.co.get(), other, cb);
             if (cb.deepest >= -1e-4f) break;
             at += cb.push;
         }
@@ -1372,12 +1507,14 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
     const float fall = std::max(-displacement.y, 0.0f);
 
     const bool walking = wasGrounded && glm::length(horizontal) > 1e-6f;
+    // Out of what moved into it, once: both tries below start from there.
+    Vec3 recovered = start;
+    recover(recovered);
     auto attempt = [&](bool stepping, Vec3& pos, std::uint32_t& flags, bool& landedSteep) {
-        pos = start;
+        pos = recovered;
         flags = 0;
         landedSteep = false;
         hits.clear();
-        recover(pos);
         const float step = (stepping && walking) ? std::max(0.0f, c.stepOffset) : 0.0f;
         // Up: the rise asked for, and the step offset.
         float upWanted = rise + step, upDone = 0;
