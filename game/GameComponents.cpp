@@ -54,6 +54,8 @@
 #include "game/screens/Typing.h"
 #include "game/screens/TypingText.h"
 #include "game/screens/UIManager.h"
+#include "game/traffic/Civilian.h"
+#include "game/traffic/CivilianAttacker.h"
 #include "game/traffic/LaneNetwork.h"
 #include "game/traffic/StreetLife.h"
 #include "game/traffic/TrafficCar.h"
@@ -78,6 +80,8 @@ void registerGameComponents() {
     r.add<WalkPaths>();
     r.add<TrafficCar>();
     r.add<StreetLife>();
+    r.add<Civilian>();
+    r.add<CivilianAttacker>();
     r.add<MapMarker>();
     r.add<Explosion>();
     r.add<MiniMap>();

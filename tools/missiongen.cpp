@@ -19,6 +19,7 @@
 //                                  "skullcomplete" are taken; each shows on the mini-map
 // Step 0's enemies are copies of the mission's enemy template, made when the objectives start, at
 // the markers; later steps' enemies are placed in the scene and switched on when their step comes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -47,6 +48,7 @@ Value read(const std::string& path) {
 
 // Cars and people on the streets of a level that does not say how many.
 constexpr int DefaultTraffic = 6;
+constexpr int DefaultCivilians = 8;
 
 Value refTo(const std::string& path) { return Value::object({{"ref", path}}); }
 Value vec3(double x, double y, double z) { return Value(Value::Array{x, y, z}); }
@@ -193,8 +195,9 @@ int streetCount(const Value& lv, const char* key, int fallback, const std::strin
     return static_cast<int>(v->asNumber());
 }
 
-// The town's traffic: the cars of the town table's "traffic" (each a model and a paint), and
-// each level's number of them, put on the lanes round the level's start when it begins.
+// The town's traffic and people: the cars of the town table's "traffic" (each a model and a
+// paint) and the civilian, and each level's number of each ("traffic", "civilians"), put on the
+// lanes and pavements round the level's start when it begins.
 Value streetLife(const Value& mission, const Value* townTable, const std::string& where) {
     Value::Array models, templates;
     const Value* traffic = townTable ? townTable->find("traffic") : nullptr;
@@ -219,19 +222,51 @@ Value streetLife(const Value& mission, const Value* townTable, const std::string
         models.push_back(Value::object({{"template", "TrafficCar"}, {"name", "Car 0"}, {"active", false}}));
         templates.push_back(refTo("Streets/Models/Car 0"));
     }
-    Value::Array carsPerLevel, starts;
+    models.push_back(Value::object({{"template", "Civilian"}, {"name", "Civilian"}, {"active", false}}));
+    models.push_back(Value::object({{"template", mission.find("enemy")->asString()}, {"name", "Attacker"}, {"active", false}}));
+    Value::Array carsPerLevel, peoplePerLevel, attackersPerLevel, starts, roots, reaches;
     const Value::Array& levels = mission.find("levels")->asArray();
     for (std::size_t L = 0; L < levels.size(); ++L) {
         const std::string at = where + ": " + mission.find("scene")->asString() + " level " + std::to_string(L);
         carsPerLevel.push_back(static_cast<double>(streetCount(levels[L], "traffic", DefaultTraffic, at)));
+        // "civilians": a count, or {"count": N, "attackers": K} for a level with enemies that go for them.
+        int people = DefaultCivilians, attackers = 0;
+        if (const Value* c = levels[L].find("civilians"); c && c->isObject()) {
+            people = streetCount(*c, "count", DefaultCivilians, at + " civilians");
+            attackers = streetCount(*c, "attackers", 0, at + " civilians");
+            for (const auto& [key, v] : c->members())
+                if (key != "count" && key != "attackers")
+                    throw Failure{at + ": \"civilians\" has \"count\" and \"attackers\", not \"" + key + "\""};
+        } else {
+            people = streetCount(levels[L], "civilians", DefaultCivilians, at);
+        }
+        if (attackers > 0 && people == 0) throw Failure{at + ": attackers need civilians to go for"};
+        peoplePerLevel.push_back(static_cast<double>(people));
+        attackersPerLevel.push_back(static_cast<double>(attackers));
+        roots.push_back(refTo("Levels/Level " + std::to_string(L)));
         starts.push_back(refTo("SpawnPoints/Spawn " + std::to_string(L)));
+        // The fight reaches past the last step's enemies (15 m ahead, 12 m more a step) and
+        // whatever the level puts further on.
+        double reach = 15.0 + 12.0 * static_cast<double>(levels[L].find("steps")->asArray().size() - 1) + 5.0;
+        for (const char* extra : {"zones", "pickups"})
+            if (const Value* list = levels[L].find(extra); list && list->isArray())
+                for (const Value& e : list->asArray())
+                    if (const Value* a = e.find("at"); a && a->isArray() && a->asArray().size() == 2 && a->asArray()[1].isNumber())
+                        reach = std::max(reach, a->asArray()[1].asNumber() + 8.0);
+        reaches.push_back(reach);
     }
     return Value::object(
         {{"name", "Streets"},
          {"components", Value(Value::Array{Value::object({{"type", "StreetLife"},
                                                           {"carTemplates", Value(std::move(templates))},
                                                           {"carsPerLevel", Value(std::move(carsPerLevel))},
-                                                          {"levelStarts", Value(std::move(starts))}})})},
+                                                          {"levelStarts", Value(std::move(starts))},
+                                                          {"fightReach", Value(std::move(reaches))},
+                                                          {"civilian", refTo("Streets/Models/Civilian")},
+                                                          {"civiliansPerLevel", Value(std::move(peoplePerLevel))},
+                                                          {"attacker", refTo("Streets/Models/Attacker")},
+                                                          {"attackersPerLevel", Value(std::move(attackersPerLevel))},
+                                                          {"levelRoots", Value(std::move(roots))}})})},
          {"children", Value(Value::Array{Value::object({{"name", "Models"}, {"children", Value(std::move(models))}})})}});
 }
 

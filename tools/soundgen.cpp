@@ -182,6 +182,57 @@ Samples gunReload() {
     return s;
 }
 
+// An explosion: a burst of noise whose low-pass closes over a second and a half into a rumble,
+// over a falling thump, with a few late crackles of debris; 1.6 s.
+Samples explosion() {
+    Samples s(samplesFor(1.6), 0.0);
+    Noise noise;
+    noise.state = 0x51ED270Bu;
+    double low = 0.0, lower = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / Rate;
+        const double k = 0.04 + 0.5 * std::exp(-t / 0.08);
+        low += k * (noise.next() - low);
+        lower += 0.05 * (low - lower);
+        const double env = (t < 0.006 ? t / 0.006 : 1.0) * std::exp(-t / 0.45);
+        s[i] = 0.9 * env * (0.6 * low + 1.6 * lower);
+    }
+    // The thump falls from 60 to 30 Hz.
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / Rate;
+        const double f = 30.0 + 30.0 * std::exp(-t / 0.25);
+        s[i] += 0.55 * std::exp(-t / 0.3) * std::sin(TwoPi * f * t);
+    }
+    for (double at : {0.35, 0.52, 0.7, 0.96}) {
+        const int start = samplesFor(at);
+        for (int j = 0; j < samplesFor(0.03) && start + j < static_cast<int>(s.size()); ++j)
+            s[static_cast<std::size_t>(start + j)] += 0.18 * std::exp(-j / (0.004 * Rate)) * noise.next();
+    }
+    fadeEnds(s, 0.0, 0.05);
+    return s;
+}
+
+// A civilian hurt: a short cry, a voiced tone falling from 330 to 210 Hz with a breath of noise;
+// 0.35 s.
+Samples civilianHurt() {
+    Samples s(samplesFor(0.35), 0.0);
+    Noise noise;
+    noise.state = 0x3C6EF372u;
+    double phase = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / Rate;
+        const double f = 210.0 + 120.0 * std::exp(-t / 0.12);
+        phase += TwoPi * f / Rate;
+        const double env = (t < 0.02 ? t / 0.02 : 1.0) * std::exp(-t / 0.14);
+        // A few harmonics, the third and fourth strongest, for an open vowel.
+        const double v = 0.5 * std::sin(phase) + 0.3 * std::sin(2 * phase) + 0.45 * std::sin(3 * phase) +
+                         0.35 * std::sin(4 * phase) + 0.08 * noise.next();
+        s[i] = 0.45 * env * v;
+    }
+    fadeEnds(s, 0.0, 0.03);
+    return s;
+}
+
 struct Sound {
     const char* clip;
     const char* file;  // under content/
@@ -196,6 +247,8 @@ const Sound Sounds[] = {
     {"MissionTheme", "audio/mission_theme.wav", missionTheme},
     {"GunShot", "audio/gun_shot.wav", gunShot},
     {"GunReload", "audio/gun_reload.wav", gunReload},
+    {"Explosion", "audio/explosion.wav", explosion},
+    {"CivilianHurt", "audio/civilian_hurt.wav", civilianHurt},
 };
 
 void put16(std::string& out, std::uint16_t v) {

@@ -7,7 +7,6 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -37,10 +36,11 @@ void TrafficCar::onStart() {
     }
     float along = 0.0f;
     const int lane = net->nearest(transform().position(), &along);
-    placeOnLane(*net, lane, along);
+    placeOnLane(*net, lane, along, static_cast<std::uint64_t>(lane + 1) * 2654435761ull);
 }
 
-void TrafficCar::placeOnLane(LaneNetwork& network, int lane, float along) {
+void TrafficCar::placeOnLane(LaneNetwork& network, int lane, float along, std::uint64_t seed) {
+    dice_ = StreetDice(seed);
     if (!network.valid(lane)) {
         Log::warn("TrafficCar: " + gameObject().path() + " put on lane " + std::to_string(lane) + ", which the town does not have");
         return;
@@ -163,7 +163,11 @@ void TrafficCar::enterJunction() {
         current_ = 0.0f;
         return;
     }
-    nextLane_ = ways[static_cast<std::size_t>(Random::range(0, static_cast<int>(ways.size())))];
+    std::vector<int> open;
+    for (int w : ways)
+        if (std::find(avoid.begin(), avoid.end(), w) == avoid.end()) open.push_back(w);
+    if (!open.empty()) ways.swap(open);
+    nextLane_ = ways[static_cast<std::size_t>(dice_.below(0, static_cast<int>(ways.size())))];
     curve_ = connector(here, net.lanes[static_cast<std::size_t>(nextLane_)]);
     along_ = 0.0f;
     if (curve_.length < 0.05f) {

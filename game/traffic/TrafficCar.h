@@ -6,9 +6,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "game/traffic/LaneNetwork.h"
+#include "game/traffic/StreetDice.h"
 
 namespace tg::game {
 
@@ -32,8 +34,12 @@ public:
     void onUpdate() override;
     std::string dumpText() const override;
 
-    // Puts the car `along` metres down lane `lane` of `network`, facing its way.
-    void placeOnLane(LaneNetwork& network, int lane, float along);
+    // Puts the car `along` metres down lane `lane` of `network`, facing its way; `seed` picks
+    // its turns.
+    void placeOnLane(LaneNetwork& network, int lane, float along, std::uint64_t seed = 1);
+
+    // Lanes it keeps out of while it has another way to go (the streets closed round a fight).
+    std::vector<int> avoid;
 
     int lane() const { return lane_; }
     bool inJunction() const { return inJunction_; }
@@ -58,6 +64,7 @@ private:
     Ref<GameObject> blockedBy_;
     float waited_ = 0.0f;
     float pushThrough_ = 0.0f;  // seconds left of ignoring other cars
+    StreetDice dice_;
 };
 
 }  // namespace tg::game

@@ -58,4 +58,26 @@ TEST(StreetsFlow, TheFirstCarStopsForTheSoldierStandingAtItsLaneAndDrivesOnWhenH
     }
 }
 
+// Level 3 of Mission2 has an attacker who goes for a person standing on the pavement ahead. The
+// soldier stands where he starts: the fourth blow of the attacker's hand kills her and the failed
+// panel opens on the frame that blow lands, not 3 s later as for the soldier's own death.
+TEST(StreetsFlow, ACiviliansDeathFailsTheLevelAtOnce) {
+    GameRun run;
+    run.set("Level", 3);
+    run.set("M2UnlockedLevel", 3);
+    RunResult r = run.play("Mission2", "at 0.5 press UIManager.SkipTutorial\nat 30 dump\nat 30.1 quit\n");
+    ASSERT_EQ(r.status, 0) << r.all();
+    const std::vector<long> blows = r.framesOf("trace active Levels/Level 3/Attacker 1/Fist 1");
+    ASSERT_GE(blows.size(), 4u) << r.all();
+    const long failed = r.frameOf("trace active Canvas/FailedPanel 1");
+    ASSERT_GE(failed, 0) << r.all();
+    EXPECT_GT(failed, blows[2]) << "three blows leave her standing";
+    EXPECT_GE(failed, blows[3]);
+    EXPECT_LE(failed, blows[3] + 2) << "the fourth fails the level as it lands (the next physics step)";
+    const std::vector<long> dumps = r.dumpFrames();
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(r.dumpedText(dumps[0], "Streets/Civilian 1"), "dead pace 0.00");
+    EXPECT_EQ(r.dumpedText(dumps[0], "Canvas/FailedPanel/Title"), "Mission Failed");
+}
+
 }  // namespace
