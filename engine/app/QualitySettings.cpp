@@ -16,7 +16,7 @@ std::vector<QualityLevel> builtInLevels() {
     return {
         {"Low", 0, 0.0f, 120.0f, 0.5f, 0.75f, 0, 1},
         {"Medium", 1024, 35.0f, 220.0f, 0.75f, 1.0f, 0, 2},
-        {"High", 2048, 45.0f, 400.0f, 1.0f, 1.0f, 0, 4},
+        {"High", 1536, 45.0f, 400.0f, 1.0f, 1.0f, 0, 4},
         {"Ultra", 4096, 80.0f, 800.0f, 1.5f, 1.0f, 4, 4},
     };
 }

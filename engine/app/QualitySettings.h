@@ -16,7 +16,7 @@ namespace tg {
 
 struct QualityLevel {
     std::string name;
-    int shadowMapSize = 2048;      // texels on a side; 0: no shadows
+    int shadowMapSize = 1536;      // texels on a side; 0: no shadows
     float shadowDistance = 45.0f;  // metres from the camera that shadows reach
     float drawDistance = 400.0f;   // metres; farther objects are not drawn
     float lodBias = 1.0f;

@@ -95,6 +95,7 @@ void Model::finish() {
     std::vector<glm::mat4> world;
     nodeMatrices(nullptr, world);
     bounds = Bounds{};
+    Bounds restShape;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].mesh < 0) continue;
         for (MeshPrimitive& p : meshes[static_cast<std::size_t>(nodes[i].mesh)].primitives) {
@@ -111,18 +112,22 @@ void Model::finish() {
                                   (c & 4) ? p.bounds.max.z : p.bounds.min.z);
                 bounds.add(Vec3(m * Vec4(corner, 1.0f)));
             }
+            for (const MeshVertex& v : p.vertices) restShape.add(Vec3(m * Vec4(v.position, 1.0f)));
         }
     }
+    // A figure whose frames lie far apart (standing, lying dead) is bounded by them all, but on
+    // screen it is the size of one of them.
+    restRadius = restShape.empty ? bounds.radius() : restShape.radius();
 }
 
 void Model::makeDetailLevels() {
     constexpr std::size_t MinTriangles = 60;  // below this a simpler version saves too little
-    const float shares[2] = {0.5f, 0.2f};
+    const float shares[3] = {0.5f, 0.2f, 0.08f};
     for (ModelMesh& mesh : meshes)
         for (MeshPrimitive& p : mesh.primitives) {
             if (p.indices.size() / 3 < MinTriangles) continue;
             std::vector<std::uint32_t> previous = p.indices;
-            for (int level = 0; level < 2; ++level) {
+            for (int level = 0; level < 3; ++level) {
                 const std::size_t target = static_cast<std::size_t>(static_cast<float>(p.indices.size()) * shares[level]) / 3 * 3;
                 std::vector<std::uint32_t> out(previous.size());
                 std::size_t n = meshopt_simplify(out.data(), previous.data(), previous.size(), &p.vertices[0].position.x,

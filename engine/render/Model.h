@@ -48,9 +48,10 @@ struct MeshPrimitive {
     std::vector<SkinInfluence> skin;     // empty, or one a vertex
     std::vector<MorphTarget> targets;
     Bounds bounds;  // of the rest vertices
-    // Simpler versions of `indices` over the same vertices (about half and a fifth of the
-    // triangles), for distance; empty where simplifying would not gain enough.
-    std::vector<std::uint32_t> lodIndices[2];
+    // Simpler versions of `indices` over the same vertices (about a half, a fifth and a twelfth
+    // of the triangles), for distance and, the last, for shadows; empty where simplifying would
+    // not gain enough.
+    std::vector<std::uint32_t> lodIndices[3];
 };
 
 struct ModelMesh {
@@ -111,7 +112,8 @@ public:
     std::vector<AnimationClip> clips;
     std::vector<float> restMorph;   // default morph weights, every mesh's end to end
     int morphCount = 0;
-    Bounds bounds;  // model space, rest pose
+    Bounds bounds;  // model space, rest pose and every morph target: all it may cover
+    float restRadius = 0.0f;  // of the rest shape alone: how big it looks, which detail levels go by
     bool animated() const { return !clips.empty(); }
     bool deforms() const;  // skinned or morphing meshes
     const AnimationClip* clip(const std::string& clipName) const;

@@ -138,9 +138,9 @@ void main() {
 #if LIGHTS > 0
         for (int i = 0; i < LIGHTS; ++i) {
             vec3 d = lightPositionRange[i].xyz - vWorld;
-            float dist = length(d);
-            vec3 l = d / max(dist, 1e-4);
-            float r = clamp(1.0 - (dist * dist) / (lightPositionRange[i].w * lightPositionRange[i].w), 0.0, 1.0);
+            float dist2 = max(dot(d, d), 1e-8);
+            vec3 l = d * inversesqrt(dist2);
+            float r = clamp(1.0 - dist2 / (lightPositionRange[i].w * lightPositionRange[i].w), 0.0, 1.0);
             float fall = r * r;
             if (lightDirectionCos[i].w > -1.5) {
                 float cone = dot(-l, lightDirectionCos[i].xyz);
@@ -411,13 +411,13 @@ Renderer::GpuPrimitive& Renderer::gpu(const MeshPrimitive& p) {
     }
     // Every detail level's indices in one buffer, one after another; a level the primitive
     // lacks uses the next finer one.
-    const std::vector<std::uint32_t>* levels[3] = {&p.indices, &p.lodIndices[0], &p.lodIndices[1]};
+    const std::vector<std::uint32_t>* levels[4] = {&p.indices, &p.lodIndices[0], &p.lodIndices[1], &p.lodIndices[2]};
     std::size_t total = 0;
     for (const auto* l : levels) total += l->size();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(std::uint32_t)), nullptr, GL_STATIC_DRAW);
     std::size_t at = 0;
-    for (int l = 0; l < 3; ++l) {
+    for (int l = 0; l < 4; ++l) {
         if (levels[l]->empty()) {
             g.first[l] = g.first[l - 1];
             g.count[l] = g.count[l - 1];
@@ -499,11 +499,11 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
 
     // Simpler versions for what is small on screen: the model's own simpler files where it has
     // them (not for animated ones, whose pose fits their own nodes only), else simpler index lists.
-    const float share = radius / distance0 * lodScale;
-    int lod = share < 0.15f ? 2 : share < 0.4f ? 1 : 0;
-    if (!r.posed() && lod > 0 && set->lods[static_cast<std::size_t>(lod - 1)]) {
-        model = set->lods[static_cast<std::size_t>(lod - 1)].get();
-        lod = 0;
+    const float share = model->restRadius * maxScale(world) / distance0 * lodScale;
+    int lod = share < 0.08f ? 3 : share < 0.15f ? 2 : share < 0.4f ? 1 : 0;
+    if (!r.posed() && lod > 0 && set->lods[static_cast<std::size_t>(std::min(lod, 2) - 1)]) {
+        model = set->lods[static_cast<std::size_t>(std::min(lod, 2) - 1)].get();
+        lod = lod == 3 ? 1 : 0;  // the farthest take the simpler file's own simpler list
     }
 
     const Vec4 tint(r.color.r, r.color.g, r.color.b, r.color.a);
@@ -875,7 +875,7 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
         }
         // A shadow shows an outline only: it takes the simplest level.
         GpuPrimitive& g = gpu(*first.primitive);
-        const int level = shadowPass ? 2 : first.lod;
+        const int level = shadowPass ? 3 : first.lod;
         const auto* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(g.first[level]) * sizeof(std::uint32_t));
         const int triangles = g.count[level] / 3;
         if (first.streamBase < 0) {

@@ -71,7 +71,7 @@ private:
     struct GpuPrimitive {
         gl::VertexArray vao;
         gl::Buffer vertices, indices;
-        int first[3] = {0, 0, 0}, count[3] = {0, 0, 0};  // each detail level's run of indices
+        int first[4] = {0, 0, 0, 0}, count[4] = {0, 0, 0, 0};  // each detail level's run of indices
     };
     struct Instance {
         glm::mat4 model;
@@ -86,7 +86,7 @@ private:
         Vec3 center;
         float radius;
         int streamBase;  // first vertex in the streamed buffer; -1 when not deformed
-        int lod;         // 0 full, 1 and 2 simpler index lists
+        int lod;         // 0 full, 1 to 3 simpler index lists
         float distance;  // from the camera to the bounds' nearest point
         bool receiveShadows;
         bool visible;

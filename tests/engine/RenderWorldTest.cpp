@@ -353,6 +353,36 @@ TEST_F(RenderWorldTest, FartherModelsAreDrawnWithFewerTrianglesAndTheBiasMovesTh
     EXPECT_GT(trianglesAt(12.0f, 3), middle) << "Ultra keeps more detail at the same distance";
 }
 
+// A person of the committed models, walking: simpler with every step away (by the size he stands,
+// not by the room his frames take, which lying dead adds to), and his shadow from his simplest outline.
+TEST_F(RenderWorldTest, AFigureIsDrawnSimplerWithDistanceAndCastsItsSimplestOutline) {
+    engine.add<AnimationSystem>();
+    GameObject& cam = engine.createObject("Camera");
+    cam.addComponent<Camera>().clearFlags = CameraClearFlags::SolidColor;
+    Light& light = sun(LightShadows::None);
+    QualitySettings::setQualityLevel(2);
+    GameObject& man = engine.createObject("Soldier");
+    MeshRenderer& body = man.addComponent<MeshRenderer>();
+    body.mesh = "people/soldier";
+    ASSERT_TRUE(body.model()) << "the soldier of the committed models";
+    man.addComponent<Animator>().controller = "Soldier";
+    auto trianglesAt = [&](float z, LightShadows shadows) {
+        light.shadows = shadows;
+        man.transform().setPosition({0, -1, z});
+        draw();
+        EXPECT_GT(renderer->stats().deformedVertices, 0) << "he is posed";
+        return renderer->stats().triangles;
+    };
+    const float distances[] = {3, 8, 16, 30};
+    std::vector<int> seen;
+    for (float z : distances) seen.push_back(trianglesAt(z, LightShadows::None));
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_LT(seen[i], seen[i - 1]) << "at " << distances[i] << " m against " << distances[i - 1] << " m";
+    const int shadow = trianglesAt(3.0f, LightShadows::Hard) - seen[0];
+    EXPECT_GT(shadow, 0);
+    EXPECT_LE(shadow, seen.back()) << "the shadow is drawn from the simplest version";
+}
+
 TEST_F(RenderWorldTest, ACutOutMaterialShowsWhatIsBehindItsClearPartInPictureAndShadow) {
     const std::string content = Models::contentDir();
     Models::setContentDir(TOWNGUARD_TEST_FIXTURES);
