@@ -158,6 +158,8 @@ struct PhysicsWorld::Impl {
     std::vector<Touch> scratch;
     std::vector<ContactEvent> events;
     std::uint64_t staticsMoved = 0;  // changes whenever a static collider moves, comes or goes
+    // What a character's move may meet, gathered once a move (kept to save the allocations).
+    std::vector<std::pair<btCollisionObject*, std::pair<btVector3, btVector3>>> moveCandidates;
     std::vector<Entry*> characters;  // the character entries among `entries`
     std::uint64_t charactersCheckedAt = ~std::uint64_t{0};
 
@@ -1303,16 +1305,33 @@ struct CharacterSweep : btBroadphaseRayCallback {
         m_lambda_max = dist;
     }
 
-    void run(btCollisionWorld& world) {
+    // Against what the move gathered (each already found to be something it may meet): those
+    // whose bounds the swept capsule's bounds reach.
+    void run(const std::vector<std::pair<btCollisionObject*, std::pair<btVector3, btVector3>>>& candidates) {
         const btScalar r = cast.radius;
         const btVector3 extent(r, r + cast.halfHeight, r);
-        world.getBroadphase()->rayTest(fromT.getOrigin(), toT.getOrigin(), *this, -extent, extent);
+        btVector3 lo = fromT.getOrigin(), hi = fromT.getOrigin();
+        lo.setMin(toT.getOrigin());
+        hi.setMax(toT.getOrigin());
+        lo -= extent;
+        hi += extent;
+        for (const auto& [co, box] : candidates) {
+            if (result.m_closestHitFraction == btScalar(0)) return;
+            if (box.first.x() > hi.x() || box.second.x() < lo.x() || box.first.y() > hi.y() ||
+                box.second.y() < lo.y() || box.first.z() > hi.z() || box.second.z() < lo.z())
+                continue;
+            meet(co);
+        }
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
         if (result.m_closestHitFraction == btScalar(0)) return false;
         auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!result.needsCollision(co->getBroadphaseHandle())) return true;
+        if (result.needsCollision(co->getBroadphaseHandle())) meet(co);
+        return true;
+    }
+
+    void meet(btCollisionObject* co) {
         const btCollisionShape* other = co->getCollisionShape();
         const btTransform& at = co->getWorldTransform();
         const btVector3 up = at.getBasis().getColumn(1);
@@ -1332,22 +1351,22 @@ struct CharacterSweep : btBroadphaseRayCallback {
         }
         if (!exact) {
             btCollisionWorld::objectQuerySingle(shape, fromT, toT, co, other, at, result, 0);
-            return true;
+            return;
         }
-        if (!found) return true;
+        if (!found) return;
         const btScalar fraction = cast.maxDistance > 0 ? hit.distance / cast.maxDistance : 0;
-        if (fraction >= result.m_closestHitFraction) return true;
+        if (fraction >= result.m_closestHitFraction) return;
         // A surface the sweep moves away from does not stop it (one it starts against, say).
-        if (glm::dot(hit.normal, cast.dir) >= 0.0f) return true;
+        if (glm::dot(hit.normal, cast.dir) >= 0.0f) return;
         const Entry* e = entryOf(co);
         const Part* p = e ? e->partAt(0) : nullptr;
-        if (!p) return true;
+        if (!p) return;
         result.m_closestHitFraction = fraction;
         result.part = p;
         result.entry = e;
         result.point = toBt(hit.point);
         result.normal = toBt(hit.normal);
-        return true;
+        return;
     }
 };
 
@@ -1438,7 +1457,7 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
         cb.self = &e;
         cb.matrix = &w.settings;
         cb.direction = toBt(dir);
-        CharacterSweep(cb, *capsule, from, dir, dist).run(w.world);
+        CharacterSweep(cb, *capsule, from, dir, dist).run(w.moveCandidates);
         if (cb.part) {
             s.hit = true;
             s.distance = dist * cb.m_closestHitFraction;
@@ -1510,6 +1529,28 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
     // Out of what moved into it, once: both tries below start from there.
     Vec3 recovered = start;
     recover(recovered);
+    // Everything any sweep of this move could reach, gathered from the broadphase once: the
+    // capsule's bounds grown by the longest way its sweeps can take together.
+    {
+        const float reach = glm::length(horizontal) + rise + fall + 2.0f * std::max(0.0f, c.stepOffset) + 8.0f * skin + 0.01f;
+        const btScalar r = capsule->getRadius();
+        const btVector3 extent(r + reach, r + capsule->getHalfHeight() + reach, r + reach);
+        struct Gather : btBroadphaseAabbCallback {
+            SweepCallback filter{AllLayers, QueryTriggers::Ignore};
+            std::vector<std::pair<btCollisionObject*, std::pair<btVector3, btVector3>>>* out = nullptr;
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (filter.needsCollision(co->getBroadphaseHandle()))
+                    out->push_back({co, {proxy->m_aabbMin, proxy->m_aabbMax}});
+                return true;
+            }
+        } gather;
+        gather.filter.self = &e;
+        gather.filter.matrix = &w.settings;
+        gather.out = &w.moveCandidates;
+        w.moveCandidates.clear();
+        w.world.getBroadphase()->aabbTest(toBt(recovered) - extent, toBt(recovered) + extent, gather);
+    }
     auto attempt = [&](bool stepping, Vec3& pos, std::uint32_t& flags, bool& landedSteep) {
         pos = recovered;
         flags = 0;

@@ -7,7 +7,11 @@ namespace tg::game {
 void FaceCamera::describe(Schema<FaceCamera>&) {}
 
 void FaceCamera::onLateUpdate() {
-    Camera* cam = Camera::main(engine());
+    Camera* cam = camera_.get();
+    if (!cam || !cam->enabled() || !cam->gameObject().activeInHierarchy()) {
+        cam = Camera::main(engine());
+        camera_ = cam;
+    }
     if (!cam) return;
     // Turned the way the camera looks (about the vertical only), so its face is square to the view.
     const Vec3 fwd = cam->transform().forward();

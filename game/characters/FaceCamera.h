@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/render/RenderComponents.h"
 
 namespace tg::game {
 
@@ -10,6 +11,11 @@ class FaceCamera : public Component {
     TG_COMPONENT(FaceCamera)
 public:
     void onLateUpdate() override;
+
+private:
+    // The main camera, looked up again only once it is gone or off: finding it each frame would
+    // walk the scene's cameras for every health bar.
+    Ref<Camera> camera_;
 };
 
 }  // namespace tg::game

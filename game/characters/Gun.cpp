@@ -110,6 +110,12 @@ void Gun::onUpdate() {
         flashLeft_ -= dt;
         if (flashLeft_ <= 0.0f) showFlash(false);
     }
+    for (Effect& e : effects_) {
+        if (e.left <= 0.0f) continue;
+        e.left -= dt;
+        if (e.left <= 0.0f && e.object)
+            if (MeshRenderer* r = e.object->getComponent<MeshRenderer>()) r->setEnabled(false);
+    }
 }
 
 CharacterMotor* Gun::owner() const { return gameObject().getComponentInParent<CharacterMotor>(); }
@@ -189,19 +195,46 @@ void Gun::shootRay(const Vec3& origin, const Vec3& dir) {
 }
 
 void Gun::effect(const char* name, const Vec3& at, const Quat& rotation, const Vec3& size, const Color& color,
-                 double seconds) {
-    GameObject& o = engine().createObject(name);
-    o.setActive(false);  // woken once its renderer knows its shape
-    o.transform().setPosition(at);
-    o.transform().setRotation(rotation);
-    o.transform().setLocalScale(size);
-    MeshRenderer& r = o.addComponent<MeshRenderer>();
-    r.mesh = std::string(name) == "Tracer" ? "cube" : "sphere";
-    r.color = color;
-    r.castShadows = false;
-    r.receiveShadows = false;
-    o.setActive(true);
-    engine().destroy(o, seconds);
+                 float seconds) {
+    // One that has stopped showing is shown again; only when all are showing is one made.
+    GameObject* o = nullptr;
+    for (Effect& e : effects_)
+        if (e.left <= 0.0f && e.object && e.object->name == name) {
+            o = e.object.get();
+            e.left = seconds;
+            break;
+        }
+    if (!o) {
+        o = &engine().createObject(name);
+        MeshRenderer& r = o->addComponent<MeshRenderer>();
+        r.mesh = std::string(name) == "Tracer" ? "cube" : "sphere";
+        r.castShadows = false;
+        r.receiveShadows = false;
+        effects_.push_back({o->ref(), seconds});
+    }
+    o->transform().setPosition(at);
+    o->transform().setRotation(rotation);
+    o->transform().setLocalScale(size);
+    if (MeshRenderer* r = o->getComponent<MeshRenderer>()) {
+        r->color = color;
+        r->setEnabled(true);
+    }
+}
+
+void Gun::hideEffects() {
+    for (Effect& e : effects_) {
+        e.left = 0.0f;
+        if (e.object)
+            if (MeshRenderer* r = e.object->getComponent<MeshRenderer>()) r->setEnabled(false);
+    }
+}
+
+void Gun::onDisable() { hideEffects(); }
+
+void Gun::onDestroy() {
+    for (Effect& e : effects_)
+        if (e.object) engine().destroy(*e.object);
+    effects_.clear();
 }
 
 void Gun::reloadStarted() { playSound(ReloadSound); }

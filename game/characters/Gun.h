@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Color.h"
@@ -42,6 +43,8 @@ public:
 
     void onCreate() override;
     void onUpdate() override;
+    void onDisable() override;
+    void onDestroy() override;
 
     // Fires one shot at `target` if the gun is ready and has a round; true when it fired.
     bool fire(const Vec3& target, bool aiming);
@@ -65,9 +68,17 @@ private:
     void shootRay(const Vec3& origin, const Vec3& dir);
     void playSound(const AudioClip& clip) const;
     void showFlash(bool on);
-    // A short-lived shape of the shot: sparks, blood or the tracer.
+    // A short-lived shape of the shot: sparks, blood or the tracer. Each gun keeps its own and
+    // shows them again shot after shot, so firing creates and destroys no objects.
     void effect(const char* name, const Vec3& at, const Quat& rotation, const Vec3& size, const Color& color,
-                double seconds);
+                float seconds);
+    void hideEffects();
+
+    struct Effect {
+        Ref<GameObject> object;
+        float left = 0.0f;  // seconds it still shows
+    };
+    std::vector<Effect> effects_;
 
     float cooldown_ = 0.0f;
     float spread_ = 0.0f;

@@ -6,6 +6,7 @@
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/mission/MapMarker.h"
+#include "game/mission/Pickups.h"
 
 namespace tg::game {
 
@@ -45,12 +46,13 @@ void MiniMap::onLateUpdate() {
             if (!mk->visible() || mk->kind != MarkerKind::Objective) continue;
             if (toMap(mk->transform().position(), true, at)) shown_.push_back({at, mk->color()});
         }
-        engine().forEachObject(
-            [&](GameObject& o) {
-                if (o.name == "Checkpoint" && o.activeInHierarchy() && toMap(o.transform().position(), true, at))
-                    shown_.push_back({at, MapMarker::colorOf(MarkerKind::Objective)});
-            },
-            false);
+        // The checkpoints from the live list of their component: walking the whole town for
+        // them every frame cost more than the rest of the map.
+        for (CheckPoint* cp : engine().findObjectsOfType<CheckPoint>()) {
+            GameObject& o = cp->gameObject();
+            if (o.name == "Checkpoint" && toMap(o.transform().position(), true, at))
+                shown_.push_back({at, MapMarker::colorOf(MarkerKind::Objective)});
+        }
     }
     for (std::size_t i = 0; i < shown_.size(); ++i) place(i, shown_[i]);
     for (std::size_t i = shown_.size(); i < pool_.size(); ++i)

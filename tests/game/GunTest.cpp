@@ -8,6 +8,8 @@
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/Gun.h"
 #include "game/characters/GunKinds.h"
+#include "game/characters/CharacterHealth.h"
+#include "engine/render/RenderComponents.h"
 #include "support/GameRun.h"
 
 using namespace tg;
@@ -113,6 +115,50 @@ TEST(Guns, AGunsFileWithFaultsNamesEachOne) {
     std::vector<std::string> none;
     readGunKinds(tgtest::contentDir() + "/guns.json", none);
     EXPECT_TRUE(none.empty()) << none.front();
+}
+
+// On the rocket range (tests/fixtures/scenes/RocketRange.json), a marksman's rifle at the wall
+// and at a target with health.
+TEST(Guns, ShotsLeaveATracerAndSparksOrBloodThatGoAgainWithNoObjectsMadePerShot) {
+    tgtest::MissionScene m(std::string(TOWNGUARD_TEST_FIXTURES) + "/scenes/RocketRange.json");
+    m.frames(2);
+    Gun& rifle = *m.object("Marksman/Rifle").getComponent<Gun>();
+    auto showing = [&](const std::string& name) {
+        int n = 0;
+        m.engine.forEachObject([&](GameObject& o) {
+            if (o.name != name) return;
+            const auto* r = o.getComponent<MeshRenderer>();
+            n += r && r->enabled();
+        }, false);
+        return n;
+    };
+    auto made = [&](const std::string& name) {
+        int n = 0;
+        m.engine.forEachObject([&](GameObject& o) { n += o.name == name; }, true);
+        return n;
+    };
+    ASSERT_TRUE(rifle.fire({-2.7f, 1.4f, 19.8f}, false));  // the wall, straight ahead
+    m.frames(1);
+    EXPECT_EQ(showing("Tracer"), 1);
+    EXPECT_EQ(showing("Sparks"), 1);
+    EXPECT_EQ(showing("Blood"), 0);
+    Ref<GameObject> tracer;
+    m.engine.forEachObject([&](GameObject& o) {
+        if (o.name == "Tracer") tracer = o.ref();
+    }, true);
+    m.seconds(0.3);
+    EXPECT_EQ(showing("Tracer") + showing("Sparks"), 0) << "gone after a moment";
+    // Twenty shots, at the wall and at a target that bleeds: the same few objects shown again.
+    for (int i = 0; i < 20; ++i) {
+        const Vec3 at = i % 2 ? Vec3(1.0f, 1.2f, 19.0f) : Vec3(-2.7f, 1.4f, 19.8f);
+        while (!rifle.fire(at, false)) m.frames(1);
+        m.frames(1);
+    }
+    EXPECT_TRUE(tracer) << "the first shot's tracer is shown again, not thrown away";
+    EXPECT_LE(made("Tracer"), 2);
+    EXPECT_LE(made("Sparks") + made("Blood"), 4);
+    EXPECT_GE(made("Blood"), 1) << "the target bled";
+    EXPECT_LT(m.object("Close").getComponent<CharacterHealth>()->Health, 1000.0f);
 }
 
 }  // namespace
