@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "GeneratedFile.h"
+#include "Kerbside.h"
 #include "engine/data/BuildList.h"
 #include "engine/data/Value.h"
 
@@ -270,6 +271,43 @@ Value streetLife(const Value& mission, const Value* townTable, const std::string
          {"children", Value(Value::Array{Value::object({{"name", "Models"}, {"children", Value(std::move(models))}})})}});
 }
 
+// The level set-up's places: each level's vehicle start (Driving/VehicleStarts/Level L, and the
+// skeleton's VehicleStart at level 0's) and its parking point (Driving/ParkingPoints, one a level
+// in level order), at the kerbs of the street the level starts on.
+void placeVehicles(Value& objects, const Value& mission, const Value& townTable, const std::string& where) {
+    Value* driving = findObject(objects, "Driving");
+    if (!driving) throw Failure{"the skeleton needs a top-level Driving object"};
+    const Value* streets = townTable.find("streets");
+    if (!streets || !streets->isObject()) throw Failure{where + ": the town table has no \"streets\""};
+    tools::StreetGrid grid;
+    grid.xs.clear();
+    for (const Value& v : streets->find("x")->asArray()) grid.xs.push_back(v.asNumber());
+    for (const Value& v : streets->find("z")->asArray()) grid.zs.push_back(v.asNumber());
+    grid.width = numberOr(*streets, "width", 10);
+    grid.extent = numberOr(*streets, "extent", 120);
+    auto placement = [](const tools::Kerbside& k) {
+        return Value::object({{"position", vec3(cm(k.x), 0, cm(k.z))}, {"rotation", vec3(0, k.yaw, 0)}});
+    };
+    Value::Array starts, bays, startRefs;
+    const Value::Array& levels = mission.find("levels")->asArray();
+    for (std::size_t L = 0; L < levels.size(); ++L) {
+        const Value::Array& sp = levels[L].find("spawn")->asArray();
+        const double x = sp[0].asNumber(), z = sp[1].asNumber(), yaw = sp[2].asNumber();
+        starts.push_back(Value::object({{"name", "Level " + std::to_string(L)}, {"transform", placement(tools::vehicleStart(grid, x, z, yaw))}}));
+        startRefs.push_back(refTo("Driving/VehicleStarts/Level " + std::to_string(L)));
+        bays.push_back(Value::object({{"name", "Parking" + std::to_string(L + 1)}, {"transform", placement(tools::parkingBay(grid, x, z, yaw))}}));
+    }
+    Value* kids = const_cast<Value*>(driving->find("children"));
+    if (!kids || !kids->isArray()) throw Failure{"the skeleton's Driving has no children"};
+    Value* holder = findObject(*kids, "VehicleStart");
+    Value* parking = findObject(*kids, "ParkingPoints");
+    if (!holder || !parking) throw Failure{"the skeleton's Driving needs VehicleStart and ParkingPoints"};
+    holder->set("transform", *starts.front().find("transform"));
+    parking->set("children", Value(std::move(bays)));
+    kids->asArray().push_back(Value::object({{"name", "VehicleStarts"}, {"children", Value(std::move(starts))}}));
+    component(*driving, "GamePlayManager").set("vehicleStarts", Value(std::move(startRefs)));
+}
+
 Value buildMission(const Value& skeleton, const Value& mission, const std::string& where,
                    const Value* townTable = nullptr) {
     Value scene = skeleton;
@@ -366,6 +404,7 @@ Value buildMission(const Value& skeleton, const Value& mission, const std::strin
     objectivesComp.set("SpawnPointPlayer", Value(std::move(spawnRefs)));
     component(*manager, "TimeController").set("timeToCompleteLevels", Value(std::move(limits)));
     objects.asArray().push_back(streetLife(mission, townTable, where));
+    if (townTable) placeVehicles(objects, mission, *townTable, where);
     return scene;
 }
 

@@ -11,7 +11,8 @@
 // window bands, and converted models where a block's edge has room), street lamps with their
 // lights, parked cars and street furniture, every solid part with a collider, and a wall round
 // the town. Nothing is placed in the way of a level: the soldier's start and the ground ahead of it
-// where the level's enemies and checkpoints stand (content/missions/levels.json) are kept clear.
+// where the level's enemies and checkpoints stand (content/missions/levels.json) are kept clear,
+// and so are the kerbside places of the level's vehicle and parking bay (Kerbside.h).
 // Every random choice comes from the table's seed, so the same table always makes the same town.
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "GeneratedFile.h"
+#include "Kerbside.h"
 #include "engine/data/Value.h"
 
 using tg::Value;
@@ -718,6 +720,13 @@ void keepLevelsClear(Town& t, const Value& levels, const std::string& where) {
                     r = {std::min(r.x0, px), std::min(r.z0, pz), std::max(r.x1, px), std::max(r.z1, pz)};
                 }
             t.keepClear.push_back(r);
+            // The kerbside places of the level's vehicle and its parking bay: room for the bus.
+            const tools::StreetGrid grid{t.xs, t.zs, t.road, t.extent};
+            for (const tools::Kerbside& k : {tools::vehicleStart(grid, x, z, s[2].asNumber()), tools::parkingBay(grid, x, z, s[2].asNumber())}) {
+                const bool alongZ = k.yaw == 0.0 || k.yaw == 180.0;
+                const double hw = alongZ ? 1.5 : 5.5, hd = alongZ ? 5.5 : 1.5;
+                t.keepClear.push_back({k.x - hw, k.z - hd, k.x + hw, k.z + hd});
+            }
         }
     }
 }

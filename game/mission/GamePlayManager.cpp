@@ -16,6 +16,7 @@ void GamePlayManager::describe(Schema<GamePlayManager>& s) {
     s.field("startSparks", &GamePlayManager::startSparks);
     s.field("deathSparks", &GamePlayManager::deathSparks);
     s.field("vehicleList", &GamePlayManager::vehicleList);
+    s.field("vehicleStarts", &GamePlayManager::vehicleStarts);
     s.field("distanceCovered", &GamePlayManager::distanceCovered);
     s.operation("CheckGameSettings", &GamePlayManager::CheckGameSettings);
 }
@@ -48,6 +49,18 @@ void GamePlayManager::onCreate() {
                   std::to_string(parking_Points.size()) + ")");
     }
 
+    if (!vehicleStarts.empty()) {
+        const bool known = levelNum >= 0 && static_cast<std::size_t>(levelNum) < vehicleStarts.size() &&
+                           vehicleStarts[static_cast<std::size_t>(levelNum)];
+        if (known) {
+            const Transform& at = vehicleStarts[static_cast<std::size_t>(levelNum)]->transform();
+            spawn_Points_Holder->transform().setPosition(at.position());
+            spawn_Points_Holder->transform().setRotation(at.rotation());
+        } else {
+            Log::warn("GamePlayManager: level " + std::to_string(levelNum) + " has no vehicle start (there are " +
+                      std::to_string(vehicleStarts.size()) + "); the vehicle starts at " + spawn_Points_Holder->path());
+        }
+    }
     if (GameObject* v = active_Vehicle.get()) {
         v->setActive(true);
         v->transform().setPosition(spawn_Points_Holder->transform().position());

@@ -21,6 +21,9 @@ public:
     Ref<GameObject> startSparks;
     Ref<GameObject> deathSparks;
     std::vector<Ref<GameObject>> vehicleList;
+    // Where the vehicle starts on each level, in level order: the start point is put there first
+    // (a scene whose levels start in different streets). Empty: the start point stays.
+    std::vector<Ref<GameObject>> vehicleStarts;
     float distanceCovered = 0.0f;
 
     void onCreate() override;

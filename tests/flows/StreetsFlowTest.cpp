@@ -58,6 +58,30 @@ TEST(StreetsFlow, TheFirstCarStopsForTheSoldierStandingAtItsLaneAndDrivesOnWhenH
     }
 }
 
+// The soldier carries the rocket launcher he chose in the store. The car that stopped for him stands
+// on his right; he turns to it and fires: the car goes up, a wreck and an explosion in its place,
+// the blast heard, and the rest of the traffic drives on.
+TEST(StreetsFlow, ARocketFromTheSoldiersLauncherWrecksTheCarThatStoppedForHim) {
+    GameRun run;
+    run.set("Gun", 3);
+    run.set("Gun4", 1);
+    // The car stops 4.4 m off on his right (about 71 degrees round): the look turns 2 degrees a
+    // frame with the axis held at 1.
+    RunResult r = run.play("Mission1", "at 4 press UIManager.SkipTutorial\nat 4.5 axis MX 1\nat 5.1 axis MX 0\n"
+                                       "at 5.5 control F down\nat 5.6 control F up\nat 7 dump\nat 7.1 quit\n");
+    ASSERT_EQ(r.status, 0) << r.all();
+    ASSERT_TRUE(r.has("info ChosenGun: Player carries the Rocket Launcher in slot 2")) << r.all();
+    const long wrecked = r.frameOf("trace active Streets/Car 1 0");
+    ASSERT_GE(wrecked, 0) << r.all();
+    EXPECT_GT(wrecked, 5.5 * 60 - 1) << "by the rocket he fired";
+    EXPECT_EQ(r.all().find("playOneShot without a clip"), std::string::npos) << "the blast is heard";
+    const long dump = r.dumpFrames().back();
+    EXPECT_TRUE(r.dumpedObject(dump, "CarWreck"));
+    EXPECT_TRUE(r.dumpedObject(dump, "CarExplosion"));
+    EXPECT_FALSE(r.dumpedObject(dump, "Streets/Car 1"));
+    EXPECT_TRUE(r.dumpedObject(dump, "Streets/Car 2")) << "the rest of the traffic is untouched";
+}
+
 // Level 3 of Mission2 has an attacker who goes for a person standing on the pavement ahead. The
 // soldier stands where he starts: the fourth blow of the attacker's hand kills her and the failed
 // panel opens on the frame that blow lands, not 3 s later as for the soldier's own death.

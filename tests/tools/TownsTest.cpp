@@ -128,3 +128,79 @@ TEST(Towns, EveryLevelIsPlayedInTheOpenInsideItsTown) {
         }
     }
 }
+
+namespace {
+
+// The placements under a top-level object of the scene: name and position, yaw.
+struct Placed {
+    std::string what;
+    double x, z, yaw;
+};
+
+std::vector<Placed> placedUnder(const Value& scene, const std::string& top, const std::string& group) {
+    std::vector<Placed> out;
+    for (const Value& o : scene.find("objects")->asArray()) {
+        if (!o.find("name") || o.find("name")->asString() != top) continue;
+        const Value* g = child(o, group);
+        if (!g || !g->find("children")) continue;
+        for (const Value& k : g->find("children")->asArray()) {
+            const Value* tr = k.find("transform");
+            const Value* p = tr ? tr->find("position") : nullptr;
+            if (!p) continue;
+            const Value* r = tr->find("rotation");
+            out.push_back({group + "/" + k.find("name")->asString(), at(*p, 0), at(*p, 2), r ? at(*r, 1) : 0.0});
+            EXPECT_EQ(at(*p, 1), 0.0) << out.back().what << " stands on the ground";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Each level's vehicle start and parking bay: on the road of a street, at its kerb beside the
+// traffic lanes, clear of everything solid the town has, with room for the longest vehicle (the
+// bus, 2.8 m by 10.4 m), inside the wall and near the level's start.
+TEST(Towns, EveryLevelsVehicleAndParkingBayStandAtAKerbClearOfTheTown) {
+    const Value towns[] = {readJson(Content / "towns" / "Town1.json"), readJson(Content / "towns" / "Town2.json")};
+    for (int m = 0; m < 2; ++m) {
+        const std::string mission = m == 0 ? "Mission1" : "Mission2";
+        SCOPED_TRACE(mission);
+        const Value scene = readJson(Content / "scenes" / (mission + ".json"));
+        const Value tmpl = readJson(Content / "templates" / (m == 0 ? "Town1.json" : "Town2.json"));
+        std::vector<Footprint> solid;
+        footprints(tmpl, m == 0 ? "Town1" : "Town2", solid);
+        const Value& streets = *towns[m].find("streets");
+        const double half = streets.find("width")->asNumber() * 0.5, extent = streets.find("extent")->asNumber();
+        const double lane = towns[m].find("traffic")->find("laneOffset")->asNumber();
+        std::vector<Placed> spawns;
+        for (const Value& o : scene.find("objects")->asArray())
+            if (o.find("name") && o.find("name")->asString() == "SpawnPoints")
+                for (const Value& k : o.find("children")->asArray()) {
+                    const Value& p = *k.find("transform")->find("position");
+                    spawns.push_back({k.find("name")->asString(), at(p, 0), at(p, 2), 0});
+                }
+        const std::vector<Placed> starts = placedUnder(scene, "Driving", "VehicleStarts");
+        const std::vector<Placed> bays = placedUnder(scene, "Driving", "ParkingPoints");
+        ASSERT_EQ(starts.size(), spawns.size());
+        ASSERT_EQ(bays.size(), spawns.size());
+        for (std::size_t L = 0; L < spawns.size(); ++L)
+            for (const Placed& p : {starts[L], bays[L]}) {
+                SCOPED_TRACE(p.what);
+                const bool alongZ = std::fmod(p.yaw + 360.0, 180.0) < 1.0;
+                const double hw = alongZ ? 1.4 : 5.2, hd = alongZ ? 5.2 : 1.4;
+                EXPECT_LT(std::max(std::fabs(p.x) + hw, std::fabs(p.z) + hd), extent) << "inside the wall";
+                EXPECT_LT(std::hypot(p.x - spawns[L].x, p.z - spawns[L].z), 16.0) << "near the level's start";
+                // On a street's road, at its kerb: beside the lane's cars (1.7 m wide), not on them.
+                double line = 1e9;
+                for (const Value& v : streets.find(alongZ ? "x" : "z")->asArray())
+                    if (std::fabs((alongZ ? p.x : p.z) - v.asNumber()) < std::fabs((alongZ ? p.x : p.z) - line)) line = v.asNumber();
+                const double off = std::fabs((alongZ ? p.x : p.z) - line);
+                EXPECT_LE(off + 1.4, half + 0.3) << "on the road";
+                EXPECT_GE(off - 1.4, lane + 0.85) << "clear of the traffic lane";
+                for (const Footprint& f : solid) {
+                    const bool in = p.x + hw > f.x0 && p.x - hw < f.x1 && p.z + hd > f.z0 && p.z - hd < f.z1;
+                    EXPECT_FALSE(in) << "at (" << p.x << ", " << p.z << ") it stands in " << f.name;
+                }
+            }
+    }
+}
