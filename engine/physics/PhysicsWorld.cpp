@@ -167,6 +167,9 @@ struct PhysicsWorld::Impl {
         filter.impl = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(toBt(settings.gravity));
+        // Only what is awake has its bounds brought up to date each step: the town's statics
+        // sleep, and the sync updates the bounds of any that code moves.
+        world.setForceUpdateAllAabbs(false);
     }
 
     ~Impl() {

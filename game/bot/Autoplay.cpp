@@ -11,6 +11,7 @@
 #include "game/characters/Sensing.h"
 #include "game/characters/ThirdPersonCamera.h"
 #include "game/mission/ObjectiveHandler.h"
+#include "game/mission/Pickups.h"
 
 namespace tg::game {
 
@@ -121,17 +122,17 @@ void Autoplay::feedInput(InputSystem& input) {
         going = !seen || seenDist > fightDistance;
     } else {
         float best = std::numeric_limits<float>::max();
-        engine_.forEachObject(
-            [&](GameObject& o) {
-                if (o.name != "Checkpoint" || !o.activeInHierarchy()) return;
-                const float d = glm::distance(o.transform().position(), at);
-                if (d < best) {
-                    best = d;
-                    goal = o.transform().position();
-                    going = true;
-                }
-            },
-            false);
+        // The checkpoints from their component's live list, not a walk of the whole town.
+        for (CheckPoint* cp : engine_.findObjectsOfType<CheckPoint>()) {
+            const GameObject& o = cp->gameObject();
+            if (o.name != "Checkpoint") continue;
+            const float d = glm::distance(o.transform().position(), at);
+            if (d < best) {
+                best = d;
+                goal = o.transform().position();
+                going = true;
+            }
+        }
     }
 
     // Look: turn the camera towards the target (or the way it goes), a part of the way a frame.
