@@ -12,7 +12,7 @@ GameObject& Engine::adopt(std::unique_ptr<GameObject> obj, GameObject* parent) {
     o.engine_ = this;
     o.scene_ = parent ? parent->scene_ : scene_.get();
     objects_.push_back(std::move(obj));
-    o.parent_ = parent;
+    o.linkParent(parent);
     if (parent)
         parent->children_.push_back(&o);
     else
@@ -54,7 +54,7 @@ GameObject& Engine::createPrototype(std::string name, GameObject* parent) {
     GameObject& o = *obj;
     o.engine_ = this;
     o.prototype_ = true;
-    o.parent_ = parent;
+    o.linkParent(parent);
     if (parent) parent->children_.push_back(&o);
     prototypes_.push_back(std::move(obj));
     return o;
@@ -72,7 +72,7 @@ GameObject& Engine::copyTree(GameObject& src, GameObject* parent, std::vector<st
     o.transform_.setLocalScale(src.transform_.localScale());
     o.engine_ = this;
     o.scene_ = parent ? parent->scene_ : scene_.get();
-    o.parent_ = parent;
+    o.linkParent(parent);
     if (parent) parent->children_.push_back(&o);
     objects_.push_back(std::move(obj));
     map.emplace_back(src.handle(), o.handle());
@@ -155,7 +155,7 @@ void Engine::destroyNow(GameObject& object) {
     if (object.parent_) {
         auto& sib = object.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
-        object.parent_ = nullptr;
+        object.linkParent(nullptr);
     } else {
         removeRoot(object);
     }

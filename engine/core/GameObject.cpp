@@ -81,7 +81,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     } else if (engine_ && !prototype_) {
         engine_->removeRoot(*this);
     }
-    parent_ = newParent;
+    linkParent(newParent);
     if (parent_) {
         parent_->children_.push_back(this);
         // The whole subtree now belongs where its new parent does (a scene, or the kept objects).

@@ -115,6 +115,12 @@ private:
     friend class Tag;
 
     Component& attach(std::unique_ptr<Component> c, const ComponentType& type);
+    // Sets parent_ and the transform's own link to its parent's transform, which it reads on
+    // every recompute without touching this object.
+    void linkParent(GameObject* parent) {
+        parent_ = parent;
+        transform_.parent_ = parent ? &parent->transform_ : nullptr;
+    }
     void refreshActive(bool parentActive);
     void collectDescendants(std::vector<GameObject*>& out);
 

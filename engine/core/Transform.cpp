@@ -55,14 +55,10 @@ Quat lookRotation(const Vec3& forwardIn, const Vec3& upIn) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-Transform* Transform::parent() const {
-    GameObject* p = owner_->parent();
-    return p ? &p->transform() : nullptr;
-}
-
 void Transform::setLocalPosition(const Vec3& p) {
     if (p == localPosition_) return;
     localPosition_ = p;
+    local_[3] = Vec4(p, 1.0f);
     markStale();
 }
 
@@ -71,13 +67,23 @@ void Transform::setLocalRotation(const Quat& q) {
     Quat n = glm::normalize(q);
     if (n == localRotation_) return;
     localRotation_ = n;
+    composeLocal();
     markStale();
 }
 
 void Transform::setLocalScale(const Vec3& s) {
     if (s == localScale_) return;
     localScale_ = s;
+    composeLocal();
     markStale();
+}
+
+void Transform::composeLocal() {
+    // Translation * rotation * scale, written out: the rotation's columns scaled, the position last.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    local_[0] = Vec4(r[0] * localScale_.x, 0.0f);
+    local_[1] = Vec4(r[1] * localScale_.y, 0.0f);
+    local_[2] = Vec4(r[2] * localScale_.z, 0.0f);
 }
 
 void Transform::markStale() {
@@ -87,17 +93,15 @@ void Transform::markStale() {
 }
 
 void Transform::recompute() const {
-    // Translation * rotation * scale, written out: the rotation's columns scaled, the position last.
-    const glm::mat3 r = glm::mat3_cast(localRotation_);
-    const glm::mat4 local(Vec4(r[0] * localScale_.x, 0.0f), Vec4(r[1] * localScale_.y, 0.0f),
-                          Vec4(r[2] * localScale_.z, 0.0f), Vec4(localPosition_, 1.0f));
+    // The local matrix is kept as the local values change, so a child that only follows its
+    // parent costs one product here and nothing more.
     if (const Transform* p = parent()) {
         const glm::mat4& pw = p->world();  // brings the parent up to date first
         // Both are affine: the bottom row stays (0, 0, 0, 1).
-        for (int c = 0; c < 4; ++c)
-            world_[c] = pw[0] * local[c].x + pw[1] * local[c].y + pw[2] * local[c].z + (c == 3 ? pw[3] : Vec4(0.0f));
+        for (int c = 0; c < 3; ++c) world_[c] = pw[0] * local_[c].x + pw[1] * local_[c].y + pw[2] * local_[c].z;
+        world_[3] = pw[0] * local_[3].x + pw[1] * local_[3].y + pw[2] * local_[3].z + pw[3];
     } else {
-        world_ = local;
+        world_ = local_;
     }
     stale_ = false;
     rotationStale_ = true;

@@ -36,7 +36,7 @@ public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     GameObject& gameObject() const { return *owner_; }
-    Transform* parent() const;
+    Transform* parent() const { return parent_; }
 
     Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(const Vec3& p);
@@ -98,22 +98,30 @@ private:
         if (stale_) recompute();
     }
     void recompute() const;
+    // The rotation and scale columns of local_, after either changed.
+    void composeLocal();
     // The world rotation and scale, which drawing never needs, follow only when asked for.
     void recomputeRotation() const;
     // This transform and its whole subtree must be recomputed before their next read. A stale
     // transform's descendants are all stale already, so the walk stops at one.
     void markStale();
 
+    friend class GameObject;  // keeps parent_ with its own
+
+    // What a recompute reads comes first, so that a transform that only follows its parent
+    // touches as few cache lines as it can.
     GameObject* owner_;
-    Vec3 localPosition_{0.0f};
-    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    Vec3 localScale_{1.0f};
-    mutable glm::mat4 world_{1.0f};
-    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable Vec3 worldScale_{1.0f};
+    Transform* parent_ = nullptr;  // the parent object's transform
     mutable std::uint32_t version_ = 0;
     mutable bool stale_ = true;
     mutable bool rotationStale_ = true;
+    mutable glm::mat4 world_{1.0f};
+    glm::mat4 local_{1.0f};  // translation * rotation * scale of the three below
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
 };
 
 }  // namespace tg
