@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
@@ -97,21 +98,26 @@ TEST(Rocket, TheBlastHurtsWhatHasHealthWithinItsRadiusLessTheFurtherItStands) {
 }
 
 TEST(Rocket, ARocketThatStrikesATrafficCarWrecksIt) {
-    RocketRange r;
-    GameObject& taxi = r.m.object("Taxi");
-    r.fire({-20, 1, 0}, {0, 0, 1});
-    // The car's back is 8 m down the lane: struck in under a quarter of a second.
-    for (int i = 0; i < 30 && taxi.activeSelf(); ++i) r.m.frames(1);
-    EXPECT_FALSE(taxi.activeSelf()) << "the car is switched off";
-    EXPECT_EQ(r.count("CarWreck"), 1) << "and a wreck stands in its place";
-    GameObject* wreck = r.first("CarWreck");
-    ASSERT_NE(wreck, nullptr);
-    EXPECT_LT(glm::distance(wreck->transform().position(), Vec3(-20, 0, 10)), 0.01f);
-    EXPECT_NE(wreck->getComponent<Rigidbody>(), nullptr) << "its parts fly off";
-    r.m.frames(1);
-    EXPECT_EQ(r.count("CarExplosion"), 1) << "the car's explosion is the rocket's";
-    r.m.seconds(3.5);
-    EXPECT_EQ(r.count("CarWreck"), 0);
+    // A plain body tagged "TrafficCar", and the town's own traffic car.
+    for (const auto& [name, x] : {std::pair<const char*, float>{"Taxi", -20.0f}, {"Cab", -30.0f}}) {
+        SCOPED_TRACE(name);
+        RocketRange r;
+        GameObject& car = r.m.object(name);
+        ASSERT_TRUE(car.compareTag("TrafficCar"));
+        r.fire({x, 1, 0}, {0, 0, 1});
+        // The car's back is 8 m down the lane: struck in under a quarter of a second.
+        for (int i = 0; i < 30 && car.activeSelf(); ++i) r.m.frames(1);
+        EXPECT_FALSE(car.activeSelf()) << "the car is switched off";
+        EXPECT_EQ(r.count("CarWreck"), 1) << "and a wreck stands in its place";
+        GameObject* wreck = r.first("CarWreck");
+        ASSERT_NE(wreck, nullptr);
+        EXPECT_LT(glm::distance(wreck->transform().position(), car.transform().position()), 0.01f);
+        EXPECT_NE(wreck->getComponent<Rigidbody>(), nullptr) << "its parts fly off";
+        r.m.frames(1);
+        EXPECT_EQ(r.count("CarExplosion"), 1) << "the car's explosion is the rocket's";
+        r.m.seconds(3.5);
+        EXPECT_EQ(r.count("CarWreck"), 0);
+    }
 }
 
 TEST(Rocket, OneThatMeetsNothingGoesOffAtTheEndOfItsFlight) {
