@@ -175,7 +175,10 @@ void StreetLife::onUpdate() { listen(); }
 void StreetLife::listen() {
     if (people_.empty()) return;
     for (Gun* gun : engine().liveComponents<Gun>()) {
-        auto it = std::find_if(guns_.begin(), guns_.end(), [&](const auto& g) { return g.first.get() == gun; });
+        // Matched by handle: resolving every kept reference for every gun cost more than the
+        // rest of a big fight's logic.
+        const Handle h = gun->handle();
+        auto it = std::find_if(guns_.begin(), guns_.end(), [&](const auto& g) { return g.first.handle() == h; });
         if (it == guns_.end()) {
             guns_.emplace_back(gun, gun->shotsFired());
             continue;
@@ -186,7 +189,8 @@ void StreetLife::listen() {
         }
     }
     for (Explosion* blast : engine().liveComponents<Explosion>()) {
-        if (std::find_if(blasts_.begin(), blasts_.end(), [&](const Ref<Explosion>& b) { return b.get() == blast; }) != blasts_.end())
+        const Handle h = blast->handle();
+        if (std::find_if(blasts_.begin(), blasts_.end(), [&](const Ref<Explosion>& b) { return b.handle() == h; }) != blasts_.end())
             continue;
         blasts_.emplace_back(blast);
         alarm(blast->transform().position());
