@@ -1,17 +1,23 @@
 // A frame of each mission town at 1280x720 as a player sees it at a level's start, and the menu's
 // view over the first town, drawn by the renderer into an offscreen GL context (Mesa's software
 // renderer on a machine without a graphics card), beside a plain clear of the same framebuffer: the
-// floor that no drawing can beat. Counters: triangles and draw calls of the frame, and frames a second
-// of wall-clock time (the GPU work is what counts, so every time here is real time).
+// floor that no drawing can beat. The crowd views are the mission frame proper: a street start with
+// twenty animated people (soldier, criminals, terrorists, civilians) walking in view. Counters:
+// triangles and draw calls of the frame, shadow casters, workMs (the CPU time of every thread of the
+// process a frame, the rasteriser's included) and frames a second of wall-clock time (the GPU work is
+// what counts, so every time here is real time). Run it again with LP_NUM_THREADS=2 for two cores.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/anim/Animator.h"
 #include "engine/app/EngineComponents.h"
 #include "engine/app/QualitySettings.h"
 #include "engine/core/Log.h"
@@ -19,6 +25,7 @@
 #include "engine/render/Models.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "game/GameComponents.h"
 
 namespace {
 
@@ -53,19 +60,35 @@ Gl& gl() {
 
 // A scene of the town alone, under its sun, seen from `eye` turned `turn` (degrees: pitch, yaw),
 // through a camera that sees as far as the mission's does (the town's fog closes in before that).
-std::string sceneFile(const std::string& town, float x, float y, float z, float pitch, float yaw) {
-    const std::string path = (std::filesystem::temp_directory_path() / ("townguard-bench-" + town + ".json")).string();
+// With `crowd`, twenty people walk the 6 to 24 m ahead of the camera (which looks along +Z).
+std::string sceneFile(const std::string& town, float x, float y, float z, float pitch, float yaw, bool crowd) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("townguard-bench-" + town + (crowd ? "-crowd" : "") + ".json")).string();
     std::ofstream f(path);
     f << R"({"name": "TownBench", "objects": [{"template": ")" << town << R"(", "name": "Town"},
         {"name": "Sun", "transform": {"rotation": [50, -30, 0]},
          "components": [{"type": "Light", "lightType": "Directional", "intensity": 1.1, "shadows": "Soft"}]},
         {"name": "Camera", "tag": "MainCamera", "transform": {"position": [)"
       << x << ", " << y << ", " << z << R"(], "rotation": [)" << pitch << ", " << yaw << R"(, 0]},
-         "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 180}]}]})";
+         "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 180}]})";
+    const char* people[] = {"people/soldier", "people/thug", "people/terrorist", "people/civilian"};
+    for (int i = 0; crowd && i < 20; ++i)
+        f << ",\n  {\"name\": \"Person" << i << "\", \"transform\": {\"position\": [" << x - 4.5f + static_cast<float>(i % 5) * 2.2f
+          << ", 0, " << z + 6.0f + static_cast<float>(i / 5) * 6.0f << "], \"rotation\": [0, " << (i * 37) % 360
+          << ", 0]}, \"components\": [{\"type\": \"MeshRenderer\", \"mesh\": \"" << people[i % 4]
+          << "\"}, {\"type\": \"Animator\", \"controller\": \"Soldier\"}]}";
+    f << "]}\n";
     return path;
 }
 
-void drawTown(benchmark::State& state, const std::string& town, float x, float y, float z, float pitch, float yaw) {
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void drawTown(benchmark::State& state, const std::string& town, float x, float y, float z, float pitch, float yaw,
+              bool crowd = false) {
     if (!gl().context) {
         state.SkipWithError("no offscreen GL context");
         return;
@@ -76,29 +99,41 @@ void drawTown(benchmark::State& state, const std::string& town, float x, float y
     if (!registered) {
         registered = true;
         tg::registerEngineComponents();
+        tg::game::registerGameComponents();  // the towns carry the traffic's lanes and the pavements' paths
     }
     tg::Models::setContentDir(Content);
     std::vector<std::string> qualityErrors;
     tg::QualitySettings::read(Content + "/quality.json", qualityErrors);
     tg::QualitySettings::setQualityLevel(static_cast<int>(state.range(0)));
     tg::Engine engine;
+    engine.add<tg::AnimationSystem>();
     std::vector<std::string> errors;
     auto& scenes = engine.add<tg::SceneManager>(tg::BuildList::read(Content + "/build.json", errors));
-    scenes.loadScene(sceneFile(town, x, y, z, pitch, yaw));
+    scenes.loadScene(sceneFile(town, x, y, z, pitch, yaw, crowd));
     engine.frame(1.0 / 60);
+    int i = 0;
+    for (tg::Animator* a : engine.findObjectsOfType<tg::Animator>()) a->setFloat("Speed", static_cast<float>(i++ % 4) * 1.6f);
     tg::Renderer renderer;
     if (!renderer.ok()) {
         state.SkipWithError(renderer.error().c_str());
         return;
     }
-    renderer.draw(engine, {Width, Height});
+    // A town that failed to load would leave nothing to draw, and a frame of nothing is fast.
+    if (!renderer.draw(engine, {Width, Height}) || renderer.stats().triangles == 0) {
+        state.SkipWithError("the town's scene did not load (nothing to draw)");
+        return;
+    }
     glFinish();
+    const double work0 = processSeconds();
     for (auto _ : state) {
+        if (crowd) engine.frame(1.0 / 60);
         renderer.draw(engine, {Width, Height});
         glFinish();
     }
+    state.counters["workMs"] = (processSeconds() - work0) * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["triangles"] = renderer.stats().triangles;
     state.counters["drawCalls"] = renderer.stats().drawCalls;
+    state.counters["casters"] = renderer.stats().shadowCasters;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(tg::QualitySettings::names()[static_cast<std::size_t>(state.range(0))]);
 }
@@ -125,12 +160,16 @@ void town1Square(benchmark::State& s) { drawTown(s, "Town1", 0, 1.7f, 33, 3, 180
 void town2Street(benchmark::State& s) { drawTown(s, "Town2", -30, 1.7f, -112, 3, 0); }
 void town2Square(benchmark::State& s) { drawTown(s, "Town2", 0, 1.7f, 33, 3, 180); }
 void menuView(benchmark::State& s) { drawTown(s, "Town1", -38, 34, -62, 26, 32); }
+void town1Crowd(benchmark::State& s) { drawTown(s, "Town1", 30, 1.7f, -112, 3, 0, true); }
+void town2Crowd(benchmark::State& s) { drawTown(s, "Town2", -30, 1.7f, -112, 3, 0, true); }
 // Quality levels: 0 Low, 2 High.
 BENCHMARK(town1Street)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(town1Square)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(town2Street)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(town2Square)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(menuView)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(town1Crowd)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(town2Crowd)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

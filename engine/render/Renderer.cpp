@@ -30,6 +30,7 @@ constexpr GLuint AttrPosition = 0, AttrNormal = 1, AttrUv = 2, AttrModel = 3, At
 constexpr int MaxLightsPerDraw = 4;
 constexpr std::size_t MaxFrameLights = 32;  // a bit each in an item's set of lights
 constexpr int FlushTriangles = 5000;
+constexpr float MinScreenShare = 0.01f;  // at 720 lines, about 4 pixels from the middle to the edge
 
 // The lit shaders come in variants, made when first needed, for each number of lights an object
 // takes (LIGHTS, 0 to 4), each kind of sun shadow (SHADOWS: 0 none, 1 hard, 2 soft), whether the
@@ -489,9 +490,12 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
     const Vec3 center = Vec3(world * Vec4(model->bounds.center(), 1.0f));
     const float radius = model->bounds.radius() * maxScale(world);
     const float distance = glm::length(center - eye);
-    const bool inView = distance - radius <= drawDistance && sphereVisible(frustum_, center, radius);
-    // Things too small to see at their distance throw shadows too small to see.
     const float distance0 = std::max(distance, 1e-3f);
+    // Its size on screen (a share of the picture's half height, times the level's bias), by its
+    // rest shape: what is only a few pixels across is left out, the sooner at lower levels.
+    const float share = model->restRadius * maxScale(world) / distance0 * lodScale;
+    const bool inView = distance - radius <= drawDistance && share >= MinScreenShare && sphereVisible(frustum_, center, radius);
+    // Things too small to see at their distance throw shadows too small to see.
     const bool casts = r.castShadows && shadowMode_ != 0 && radius / distance0 * lodScale >= 0.03f &&
                        glm::length(glm::cross(center - shadowCenter_, sunDirection_)) <= shadowRadius_ + radius;
     if (!inView) ++stats_.culled;
@@ -499,7 +503,6 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
 
     // Simpler versions for what is small on screen: the model's own simpler files where it has
     // them (not for animated ones, whose pose fits their own nodes only), else simpler index lists.
-    const float share = model->restRadius * maxScale(world) / distance0 * lodScale;
     int lod = share < 0.08f ? 3 : share < 0.15f ? 2 : share < 0.4f ? 1 : 0;
     if (!r.posed() && lod > 0 && set->lods[static_cast<std::size_t>(std::min(lod, 2) - 1)]) {
         model = set->lods[static_cast<std::size_t>(std::min(lod, 2) - 1)].get();
@@ -516,6 +519,8 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
         for (const MeshPrimitive& p : mesh.primitives) {
             if (p.indices.empty()) continue;
             const bool skinned = !p.skin.empty() && node.skin >= 0;
+            // A primitive without the simpler lists draws its finest one at every level: one run for all.
+            const int simpler = p.lodIndices[0].empty() ? 0 : p.lodIndices[1].empty() ? 1 : p.lodIndices[2].empty() ? 2 : 3;
             Item item{&p,
                       p.material >= 0 ? &model->materials[static_cast<std::size_t>(p.material)] : nullptr,
                       model,
@@ -524,7 +529,7 @@ void Renderer::addRenderer(MeshRenderer& r, const Vec3& eye, float lodScale, flo
                       center,
                       radius,
                       -1,
-                      lod,
+                      std::min(lod, simpler),
                       std::max(distance - radius, 0.0f),
                       r.receiveShadows,
                       inView,
@@ -791,22 +796,31 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
 
     // Runs of one primitive, material and level, drawn nearest first (opaque before cut-outs), so
     // that the depth test spares the shading of what nearer things hide.
+    const int mostLights = std::clamp(QualitySettings::current().pixelLights, 0, MaxLightsPerDraw);
     runs_.clear();
     for (std::size_t k = 0; k < order.size();) {
         const Item& first = items_[order[k]];
         std::size_t end = k + 1;
         float nearest = first.distance;
+        std::uint32_t lights = first.lights;
         if (first.streamBase < 0)
             while (end < order.size()) {
                 const Item& next = items_[order[end]];
-                if (next.primitive != first.primitive || next.material != first.material || next.streamBase >= 0 ||
-                    next.lod != first.lod || next.receiveShadows != first.receiveShadows ||
-                    (!shadowPass && next.lights != first.lights))
-                    break;
+                if (next.primitive != first.primitive || next.material != first.material || next.streamBase >= 0) break;
+                // The depth map cares for none of the rest. In the picture, lit items share a run
+                // while their lamps together are no more than one draw takes, and unlit ones keep
+                // to themselves: a lamp costs every pixel of what it is drawn on, a draw call this
+                // thread's time.
+                if (!shadowPass) {
+                    if (next.lod != first.lod || next.receiveShadows != first.receiveShadows ||
+                        (next.lights == 0) != (lights == 0) || std::popcount(lights | next.lights) > mostLights)
+                        break;
+                    lights |= next.lights;
+                }
                 nearest = std::min(nearest, next.distance);
                 ++end;
             }
-        runs_.push_back({static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end), nearest,
+        runs_.push_back({static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end), nearest, lights,
                          first.material && first.material->alphaMode == AlphaMode::Mask});
         k = end;
     }
@@ -841,9 +855,9 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
                 glUniform1f(p.uniform("baseAlpha"), base.a);
             }
         } else {
-            // Every item of a run takes the same lights: those that reach it (chosen in prepare()).
+            // Every item of a run takes the run's lights: those that reach any of them.
             chosenCount_ = 0;
-            for (std::uint32_t bits = first.lights; bits != 0 && chosenCount_ < MaxLightsPerDraw; bits &= bits - 1)
+            for (std::uint32_t bits = run.lights; bits != 0 && chosenCount_ < MaxLightsPerDraw; bits &= bits - 1)
                 chosen_[chosenCount_++] = std::countr_zero(bits);
             const bool unlit = m && m->unlit;
             v = lit(unlit ? 0 : chosenCount_, first.receiveShadows && !unlit ? shadowMode_ : 0, textured, cutoff > 0.0f);
@@ -953,7 +967,11 @@ bool Renderer::prepare(const Engine& engine, Vec2 framebufferPixels) {
         if (x.material != y.material) return x.material < y.material;
         if (x.lod != y.lod) return x.lod < y.lod;
         if (x.receiveShadows != y.receiveShadows) return x.receiveShadows < y.receiveShadows;
-        return x.lights < y.lights;
+        // Those lit by the same nearest lamp side by side, where they can share a run.
+        auto lampKey = [](std::uint32_t l) {
+            return l == 0 ? 0 : (static_cast<std::uint64_t>(std::countr_zero(l) + 1) << 32) | l;
+        };
+        return lampKey(x.lights) < lampKey(y.lights);
     };
     visibleOrder_.clear();
     casterOrder_.clear();

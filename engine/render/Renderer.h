@@ -151,6 +151,7 @@ private:
     struct Run {
         std::uint32_t begin, end;  // in the pass's order
         float distance;            // its nearest item's
+        std::uint32_t lights;      // its items' lights together
         bool mask;
     };
     std::vector<Run> runs_;

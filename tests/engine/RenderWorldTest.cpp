@@ -205,7 +205,7 @@ TEST_F(RenderWorldTest, APointLightsIntensityBrightensWhatItReaches) {
 }
 
 // Six lamps, each over a box of one mesh, and one box no lamp reaches: every lamp lights its own box,
-// though the boxes are drawn as one kind and a box may take only four lights at "High".
+// though the boxes are drawn as one kind and a draw may take only four lights at "High".
 TEST_F(RenderWorldTest, EveryLampLightsTheBoxItReachesHoweverManyLampsShareTheView) {
     topDownCamera();
     sun(LightShadows::None).intensity = 0.2f;
@@ -227,6 +227,7 @@ TEST_F(RenderWorldTest, EveryLampLightsTheBoxItReachesHoweverManyLampsShareTheVi
     auto top = [&](float x, float z) { return groundAt(f, x * 20.0f / 19.0f, z * 20.0f / 19.0f); };
     const float dark = top(0, 6);
     for (float x : xs) EXPECT_GT(top(x, 0), dark + 30.0f) << "the box under the lamp at x = " << x;
+    EXPECT_LE(renderer->stats().drawCalls, 3) << "lit boxes share draws four lamps at a time, the unlit one has its own";
 }
 
 TEST_F(RenderWorldTest, ManyBoxesAreOneInstancedDrawAndThoseOutOfViewAreLeftOut) {
