@@ -1554,6 +1554,8 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
         w.moveCandidates.clear();
         w.world.getBroadphase()->aabbTest(toBt(recovered) - extent, toBt(recovered) + extent, gather);
     }
+    const float halfSpan = capsule->getHalfHeight() + capsule->getRadius();
+    bool mayStep = false;  // the first try met something that the lifted one might get over
     auto attempt = [&](bool stepping, Vec3& pos, std::uint32_t& flags, bool& landedSteep) {
         pos = recovered;
         flags = 0;
@@ -1597,6 +1599,13 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
                 if (flatAfter > 1e-6f) left *= flatBefore / flatAfter;
             } else {
                 flags |= CollisionFlags::Sides;
+                // Something it could step onto: met low, or on a face that is not upright.
+                // What it meets on an upright face higher than a step plus its radius, the try
+                // lifted by the step would meet at the same place.
+                const float feet = pos.y - halfSpan;
+                if (s.point.y <= feet + std::max(0.0f, c.stepOffset) + capsule->getRadius() + skin ||
+                    std::fabs(n.y) > 1e-3f)
+                    mayStep = true;
                 Vec3 flat(n.x, 0, n.z);
                 if (glm::length(flat) > 1e-4f) {
                     flat = glm::normalize(flat);
@@ -1648,9 +1657,10 @@ CollisionFlags PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& d
     std::uint32_t flags = 0;
     bool steep = false;
     attempt(false, pos, flags, steep);
-    // Most moves meet nothing on the way across; one that something stops is tried again lifted
-    // by the step offset, and kept if it got further without landing on a slope too steep.
-    if (walking && c.stepOffset > 0.0f && (flags & CollisionFlags::Sides)) {
+    // Most moves meet nothing on the way across; one that something it might step onto stops is
+    // tried again lifted by the step offset, and kept if it got further without landing on a
+    // slope too steep.
+    if (walking && c.stepOffset > 0.0f && (flags & CollisionFlags::Sides) && mayStep) {
         std::vector<ControllerColliderHit> flatHits;
         if (listening) flatHits = hits;
         Vec3 lifted;
