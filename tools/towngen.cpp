@@ -300,9 +300,8 @@ void buildingRow(Town& t, bool alongX, double from, double to, double edge, doub
                 else yaw = inward > 0 ? 270 : 90;
                 const double cx = alongX ? at + w * 0.5 : edge + inward * m.d * 0.5;
                 const double cz = alongX ? edge + inward * m.d * 0.5 : at + w * 0.5;
-                const bool turned = !alongX;
-                t.buildings.push_back(model(t, t.next("Building"), m.mesh, cx, 0, cz, yaw, turned ? m.d : m.w, m.h,
-                                            turned ? m.w : m.d));
+                // The collider turns with the model: its size is the model's own, unturned.
+                t.buildings.push_back(model(t, t.next("Building"), m.mesh, cx, 0, cz, yaw, m.w, m.h, m.d));
                 // Behind a model narrower than its plot, a box fills the rest of the row's depth.
                 Rect body = alongX ? Rect{cx - m.w / 2, std::min(edge, edge + inward * m.d), cx + m.w / 2, std::max(edge, edge + inward * m.d)}
                                    : Rect{std::min(edge, edge + inward * m.d), cz - m.w / 2, std::max(edge, edge + inward * m.d), cz + m.w / 2};
@@ -536,6 +535,7 @@ void pavementsAndKerbs(Town& t, const std::vector<Block>& bs) {
         for (double s = from + 4; s < to - 4; s += t.dice.uniform(5.5, 16)) {
             if (!t.dice.chance(0.35)) continue;
             const ModelSize& car = t.dice.pick(t.carModels);
+            if (s + car.d > to - 4) continue;  // the whole car short of the crossing
             const double yaw = alongX ? (side > 0 ? 270 : 90) : (side > 0 ? 180 : 0);
             const std::string tint = car.mesh == "cars/bus" ? "" : t.dice.pick(t.cars);
             if (alongX ? prop(t, t.parked, car.mesh, s + car.d * 0.5, 0, lane, yaw, car.w, car.h, car.d, tint)

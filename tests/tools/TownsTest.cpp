@@ -204,3 +204,107 @@ TEST(Towns, EveryLevelsVehicleAndParkingBayStandAtAKerbClearOfTheTown) {
             }
     }
 }
+
+namespace {
+
+const Value* componentOf(const Value& object, const std::string& type) {
+    if (const Value* comps = object.find("components"))
+        for (const Value& c : comps->asArray())
+            if (c.find("type")->asString() == type) return &c;
+    return nullptr;
+}
+
+// Every node reachable from the first along the links (each entry's list of next nodes).
+std::size_t reachable(const std::vector<std::vector<int>>& links) {
+    std::vector<bool> seen(links.size(), false);
+    std::vector<int> open{0};
+    seen[0] = true;
+    std::size_t n = 1;
+    while (!open.empty()) {
+        const int at = open.back();
+        open.pop_back();
+        for (int l : links[static_cast<std::size_t>(at)])
+            if (!seen[static_cast<std::size_t>(l)]) {
+                seen[static_cast<std::size_t>(l)] = true;
+                ++n;
+                open.push_back(l);
+            }
+    }
+    return n;
+}
+
+// Whether the segment a-b, swept `r` either side, passes through the footprint.
+bool sweepHits(double ax, double az, double bx, double bz, double r, const Footprint& f) {
+    const double len = std::hypot(bx - ax, bz - az);
+    for (double s = 0; s <= len; s += 0.25) {
+        const double t = len > 0 ? s / len : 0;
+        const double x = ax + (bx - ax) * t, z = az + (bz - az) * t;
+        if (x + r > f.x0 && x - r < f.x1 && z + r > f.z0 && z - r < f.z1) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The towns' traffic lanes and pavement paths: every lane leads on through its junction to lanes
+// starting there, a car can get from any lane to any other, and a car's width along each lane
+// meets nothing solid; every walker's path links up into one network whose lines, a person's
+// width either side, keep clear of the street furniture and the buildings.
+TEST(Towns, TheirLanesAndPavementPathsJoinUpAndRunClearOfWhatIsSolid) {
+    for (const char* town : {"Town1", "Town2"}) {
+        SCOPED_TRACE(town);
+        const Value tmpl = readJson(Content / "templates" / (std::string(town) + ".json"));
+        std::vector<Footprint> solid;
+        footprints(tmpl, town, solid);
+        const Value* lanesObj = child(tmpl, "Traffic lanes");
+        const Value* walksObj = child(tmpl, "Walkways");
+        ASSERT_TRUE(lanesObj && walksObj);
+        const Value::Array& lanes = componentOf(*lanesObj, "LaneNetwork")->find("lanes")->asArray();
+        const Value::Array& nodes = componentOf(*walksObj, "WalkPaths")->find("nodes")->asArray();
+        ASSERT_GT(lanes.size(), 40u);
+        ASSERT_GT(nodes.size(), 100u);
+
+        std::vector<std::vector<int>> next;
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            const Value& l = lanes[i];
+            const Value &s = *l.find("start"), &e = *l.find("end");
+            std::vector<int> n;
+            for (const Value& v : l.find("next")->asArray()) {
+                n.push_back(static_cast<int>(v.asNumber()));
+                const Value& ns = *lanes.at(static_cast<std::size_t>(v.asNumber())).find("start");
+                EXPECT_LT(std::hypot(at(ns, 0) - at(e, 0), at(ns, 2) - at(e, 2)), 12.0) << "lane " << i << " leads on across its junction";
+            }
+            EXPECT_FALSE(n.empty()) << "lane " << i << " leads nowhere";
+            next.push_back(n);
+            for (const Footprint& f : solid)
+                EXPECT_FALSE(sweepHits(at(s, 0), at(s, 2), at(e, 0), at(e, 2), 0.85, f)) << "lane " << i << " runs into " << f.name;
+        }
+        EXPECT_EQ(reachable(next), lanes.size()) << "every lane can be reached";
+        // Every lane reaches back to the first, too: reverse the links.
+        std::vector<std::vector<int>> back(lanes.size());
+        for (std::size_t i = 0; i < next.size(); ++i)
+            for (int n : next[i]) back[static_cast<std::size_t>(n)].push_back(static_cast<int>(i));
+        EXPECT_EQ(reachable(back), lanes.size()) << "and every lane leads back";
+
+        std::vector<std::vector<int>> links;
+        int blocked = 0;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const Value& p = *nodes[i].find("position");
+            std::vector<int> ls;
+            for (const Value& v : nodes[i].find("links")->asArray()) {
+                const int j = static_cast<int>(v.asNumber());
+                ls.push_back(j);
+                if (static_cast<std::size_t>(j) < i) continue;  // each link once
+                const Value& q = *nodes.at(static_cast<std::size_t>(j)).find("position");
+                for (const Footprint& f : solid)
+                    if (sweepHits(at(p, 0), at(p, 2), at(q, 0), at(q, 2), 0.25, f)) {
+                        ++blocked;
+                        ADD_FAILURE() << "the path from node " << i << " to " << j << " runs into " << f.name;
+                    }
+            }
+            links.push_back(ls);
+        }
+        EXPECT_EQ(blocked, 0);
+        EXPECT_EQ(reachable(links), nodes.size()) << "one network of paths";
+    }
+}
