@@ -1,10 +1,12 @@
 // The level set-up in the mission scenes: the chosen vehicle is put at the kerb of the street the
-// level starts on, beside the soldier, and the level's own parking bay is the one shown.
+// level starts on, beside the soldier, solid where it stands, and the level's own parking bay is
+// the one shown.
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 #include "game/mission/GamePlayManager.h"
 #include "support/GameRun.h"
 
@@ -34,6 +36,11 @@ TEST(LevelSetUp, TheChosenVehicleStartsAtTheKerbOfTheLevelsOwnStreet) {
             EXPECT_LT(glm::distance(bay.transform().position(), soldier), 16.0f) << "the bay is near the start";
             m.frames(1);
             EXPECT_EQ(setUp.distanceCovered, 0.0f);
+            // Solid where it stands, not where the scene kept it: a ray along the kerb meets it.
+            RaycastHit hit;
+            const Vec3 from = vehicle->transform().position() - vehicle->transform().forward() * 8.0f + Vec3(0, 0.6f, 0);
+            ASSERT_TRUE(Physics::raycast(from, vehicle->transform().forward(), 8.0f, hit));
+            EXPECT_EQ(hit.gameObject, vehicle);
         }
     }
 }
