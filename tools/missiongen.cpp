@@ -4,21 +4,29 @@
 //   townguard-missiongen --check [CONTENT_DIR]  exits 1 if a written scene differs from what the table makes
 //
 // Each mission scene is content/missions/MissionSkeleton.json (the managers, the player and the
-// interface, laid out by hand) with the level data of content/missions/levels.json filled in:
+// interface, laid out by hand) with the level data of content/missions/levels.json filled in, each
+// thing where the level's layout (LevelLayout.h) puts it:
 //   SpawnPoints/Spawn L            where the soldier starts level L
 //   Levels/Level L                 the level's root (off until its objectives start), with a
-//     Step S                       child a step: "Kill N" steps hold N enemy markers, "Secure" and
-//                                  "Rescue" steps a checkpoint
-//   GameManager's ObjectiveHandler.AllObjectives and SpawnPointPlayer, and TimeController's
-//   timeToCompleteLevels.
-//   Town                           the mission's town template (its "town"), placed here
+//     Step S                       child a step: "Kill N" steps hold N enemies (copies of the
+//                                  mission's enemy with the level's "health" and "damage"),
+//                                  "Secure" and "Rescue" steps a checkpoint, a "Destroy" step its
+//                                  "Mission Object" (a WeaponsCache, tagged MissionObj)
+//     Guards                       the level's "extras", tagged activeEnemy: their deaths do not count
 //     Zone Z                       a spawn zone ("zones"): copies of the mission's enemy in waves,
 //                                  from the level's start ("mode": "time") or once the soldier
 //                                  walks into its area ("mode": "area")
 //     Pickup P                     a pick-up ("pickups"): "POWERUPS" heals, "Antidote" and
 //                                  "skullcomplete" are taken; each shows on the mini-map
-// Step 0's enemies are copies of the mission's enemy template, made when the objectives start, at
-// the markers; later steps' enemies are placed in the scene and switched on when their step comes.
+//     Explosive E, Barricade E     an "explosives" entry: a gas tank, tagged explosive, and what it
+//                                  blows away
+//   GameManager's ObjectiveHandler.AllObjectives and SpawnPointPlayer, TimeController's
+//   timeToCompleteLevels, and the ImpactHandler's Mission_OBJ (each level's mission object, or
+//   none), Explosives and Assosiated_Obj.
+//   Town                           the mission's town template (its "town"), placed here
+// Step 0's enemies are copies, made when the objectives start, of held enemies under Step 0/Held
+// (off; each enemy in a place of its own, "Held/Thug 1/Thug"); later steps' enemies are placed in
+// the scene and switched on when their step comes.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +38,7 @@
 
 #include "GeneratedFile.h"
 #include "Kerbside.h"
+#include "LevelLayout.h"
 #include "engine/data/BuildList.h"
 #include "engine/data/Value.h"
 
@@ -71,24 +80,7 @@ Value& component(Value& object, const std::string& type) {
     throw Failure{"the skeleton's " + object.find("name")->asString() + " has no " + type};
 }
 
-struct Step {
-    std::string type;  // Kill, Secure, Rescue
-    int kills = 0;
-};
-
-Step parseStep(const std::string& s, const std::string& where) {
-    std::istringstream in(s);
-    Step step;
-    in >> step.type;
-    if (step.type == "Kill") {
-        if (!(in >> step.kills) || step.kills < 1) throw Failure{where + ": \"Kill N\" needs a count of 1 or more"};
-    } else if (step.type != "Secure" && step.type != "Rescue") {
-        throw Failure{where + ": a step is \"Kill N\", \"Secure\" or \"Rescue\", not \"" + s + "\""};
-    }
-    return step;
-}
-
-// Where things of a level stand: ahead of the soldier's start, step by step further on.
+// Where things of a level stand: its layout (LevelLayout.h) turned onto the town at the soldier's start.
 struct Frame {
     double x, z, yaw;
     Value at(double right, double ahead, double y = 0.0) const {
@@ -98,29 +90,48 @@ struct Frame {
         double wz = z - right * std::sin(r) + ahead * std::cos(r);
         return vec3(cm(wx), y, cm(wz));
     }
+    Value at(const tools::LevelSpot& s, double y = 0.0) const { return at(s.right, s.ahead, y); }
+    // Facing back down the level, towards the soldier's start.
+    Value facingStart() const { return vec3(0, std::fmod(yaw + 180.0, 360.0), 0); }
 };
 
-double numberOr(const Value& o, const char* key, double def) {
-    const Value* v = o.find(key);
-    return v && v->isNumber() ? v->asNumber() : def;
+using tools::numberOr;
+
+// The figures a level gives its enemies, as overrides of the mission's enemy template.
+struct EnemyFigures {
+    double health = 0;  // 0: the template's own
+    double damage = 0;
+    std::string gun;  // the enemy's gun in the template, for `damage`
+    Value overrides() const {
+        Value o = Value::object();
+        if (health > 0) {
+            o.set("CharacterHealth.Health", health);
+            o.set("CharacterHealth.MaxHealth", health);
+        }
+        if (damage > 0) o.set(gun + "/Gun.Damage", damage);
+        return o;
+    }
+};
+
+Value enemyCopy(const std::string& enemy, const std::string& name, bool active, const Value& transform,
+                const EnemyFigures& figures, const std::string& tag = "") {
+    Value v = Value::object({{"template", enemy}, {"name", name}, {"active", active}});
+    if (!transform.isNull()) v.set("transform", transform);
+    if (!tag.empty()) v.set("tag", tag);
+    Value o = figures.overrides();
+    if (!o.members().empty()) v.set("overrides", o);
+    return v;
 }
 
-// [right, ahead] of the soldier's start.
-Value placeAt(const Value& o, const Frame& f, const std::string& where, double y = 0.0) {
-    const Value* a = o.find("at");
-    if (!a || !a->isArray() || a->asArray().size() != 2 || !a->asArray()[0].isNumber() || !a->asArray()[1].isNumber())
-        throw Failure{where + ": needs \"at\": [right, ahead] of the soldier's start"};
-    return f.at(a->asArray()[0].asNumber(), a->asArray()[1].asNumber(), y);
-}
-
-// A level's spawn zones and pick-ups, beside its steps under the level's root.
-void placeExtras(const Value& lv, const Frame& f, const std::string& enemy, const std::string& levelPath,
-                 const std::string& at, Value::Array& out) {
-    if (const Value* zones = lv.find("zones"); zones && zones->isArray()) {
-        for (std::size_t Z = 0; Z < zones->asArray().size(); ++Z) {
-            const Value& z = zones->asArray()[Z];
-            const std::string where = at + " zone " + std::to_string(Z);
-            const std::string name = "Zone " + std::to_string(Z);
+// A level's spawn zones, pick-ups and explosives, beside its steps under the level's root.
+void placeExtras(const Value& lv, const std::vector<tools::LevelSpot>& layout, const Frame& f, const std::string& enemy,
+                 const EnemyFigures& figures, const std::string& levelPath, const std::string& at, Value::Array& out,
+                 Value::Array& explosives, Value::Array& associated) {
+    for (const tools::LevelSpot& spot : layout) {
+        if (spot.kind == tools::LevelSpot::Zone) {
+            const Value& z = lv.find("zones")->asArray()[static_cast<std::size_t>(spot.index)];
+            const std::string where = at + " zone " + std::to_string(spot.index);
+            const std::string name = "Zone " + std::to_string(spot.index);
             const Value* modeV = z.find("mode");
             const std::string mode = modeV && modeV->isString() ? modeV->asString() : "time";
             if (mode != "time" && mode != "area") throw Failure{where + ": \"mode\" is \"time\" or \"area\""};
@@ -145,18 +156,15 @@ void placeExtras(const Value& lv, const Frame& f, const std::string& enemy, cons
                                                {"center", vec3(0, 2, 0)},
                                                {"size", vec3(side, 4, side)}}));
             }
-            // The template the zone copies: the mission's enemy, kept off in the scene.
-            Value::Array children{Value::object({{"template", enemy}, {"name", enemy}, {"active", false}})};
+            // The template the zone copies: the mission's enemy with the level's figures, kept off.
+            Value::Array children{enemyCopy(enemy, enemy, false, Value(), figures)};
             out.push_back(Value::object({{"name", name},
-                                         {"transform", Value::object({{"position", placeAt(z, f, where)}})},
+                                         {"transform", Value::object({{"position", f.at(spot)}})},
                                          {"components", Value(std::move(comps))},
                                          {"children", Value(std::move(children))}}));
-        }
-    }
-    if (const Value* picks = lv.find("pickups"); picks && picks->isArray()) {
-        for (std::size_t P = 0; P < picks->asArray().size(); ++P) {
-            const Value& p = picks->asArray()[P];
-            const std::string where = at + " pickup " + std::to_string(P);
+        } else if (spot.kind == tools::LevelSpot::Pickup) {
+            const Value& p = lv.find("pickups")->asArray()[static_cast<std::size_t>(spot.index)];
+            const std::string where = at + " pickup " + std::to_string(spot.index);
             const Value* kindV = p.find("kind");
             const std::string kind = kindV && kindV->isString() ? kindV->asString() : "";
             if (kind != "POWERUPS" && kind != "Antidote" && kind != "skullcomplete")
@@ -164,8 +172,8 @@ void placeExtras(const Value& lv, const Frame& f, const std::string& enemy, cons
             const Value colour = kind == "POWERUPS" ? Value(Value::Array{0.2, 0.9, 0.3, 1.0})
                                                     : Value(Value::Array{0.9, 0.8, 0.2, 1.0});
             out.push_back(Value::object(
-                {{"name", "Pickup " + std::to_string(P)},
-                 {"transform", Value::object({{"position", placeAt(p, f, where, 0.8)}})},
+                {{"name", "Pickup " + std::to_string(spot.index)},
+                 {"transform", Value::object({{"position", f.at(spot, 0.8)}})},
                  {"components",
                   Value(Value::Array{Value::object({{"type", kind}}),
                                      Value::object({{"type", "BoxCollider"},
@@ -182,6 +190,13 @@ void placeExtras(const Value& lv, const Frame& f, const std::string& enemy, cons
                                                                      {"color", colour},
                                                                      {"castShadows", false}}),
                                                       Value::object({{"type", "Beacon"}, {"DegreesPerSecond", 90}})})}})})}}));
+        } else if (spot.kind == tools::LevelSpot::Explosive || spot.kind == tools::LevelSpot::Takes) {
+            const bool tank = spot.kind == tools::LevelSpot::Explosive;
+            const std::string name = (tank ? "Explosive " : "Barricade ") + std::to_string(spot.index);
+            out.push_back(Value::object({{"template", tank ? "ExplosiveTank" : "Barricade"},
+                                         {"name", name},
+                                         {"transform", Value::object({{"position", f.at(spot)}, {"rotation", vec3(0, f.yaw, 0)}})}}));
+            (tank ? explosives : associated).push_back(refTo(levelPath + "/" + name));
         }
     }
 }
@@ -246,14 +261,9 @@ Value streetLife(const Value& mission, const Value* townTable, const std::string
         attackersPerLevel.push_back(static_cast<double>(attackers));
         roots.push_back(refTo("Levels/Level " + std::to_string(L)));
         starts.push_back(refTo("SpawnPoints/Spawn " + std::to_string(L)));
-        // The fight reaches past the last step's enemies (15 m ahead, 12 m more a step) and
-        // whatever the level puts further on.
-        double reach = 15.0 + 12.0 * static_cast<double>(levels[L].find("steps")->asArray().size() - 1) + 5.0;
-        for (const char* extra : {"zones", "pickups"})
-            if (const Value* list = levels[L].find(extra); list && list->isArray())
-                for (const Value& e : list->asArray())
-                    if (const Value* a = e.find("at"); a && a->isArray() && a->asArray().size() == 2 && a->asArray()[1].isNumber())
-                        reach = std::max(reach, a->asArray()[1].asNumber() + 8.0);
+        // The fight reaches past the furthest thing the level's layout places.
+        double reach = 20.0;
+        for (const tools::LevelSpot& spot : tools::levelLayout(levels[L], at)) reach = std::max(reach, spot.ahead + 8.0);
         reaches.push_back(reach);
     }
     return Value::object(
@@ -307,12 +317,17 @@ void placeVehicles(Value& objects, const Value& mission, const Value& townTable,
     kids->asArray().push_back(Value::object({{"name", "VehicleStarts"}, {"children", Value(std::move(starts))}}));
     component(*driving, "GamePlayManager").set("vehicleStarts", Value(std::move(startRefs)));
 }
+struct MissionArrays {
+    Value::Array missionObjects, explosives, associated;
+};
 
 Value buildMission(const Value& skeleton, const Value& mission, const std::string& where,
                    const Value* townTable = nullptr) {
     Value scene = skeleton;
     const std::string name = mission.find("scene")->asString();
     const std::string enemy = mission.find("enemy")->asString();
+    const Value* gunV = mission.find("gun");
+    const std::string gun = gunV && gunV->isString() ? gunV->asString() : "";
     scene.set("name", name);
     Value& objects = *const_cast<Value*>(scene.find("objects"));
     // The mission's town, where the skeleton keeps its place.
@@ -321,23 +336,29 @@ Value buildMission(const Value& skeleton, const Value& mission, const std::strin
     Value* manager = findObject(objects, "GameManager");
     Value* levelsRoot = findObject(objects, "Levels");
     Value* spawnRoot = findObject(objects, "SpawnPoints");
-    if (!manager || !levelsRoot || !spawnRoot)
-        throw Failure{"the skeleton needs top-level GameManager, Levels and SpawnPoints objects"};
+    Value* impacts = findObject(objects, "ImpactHandler");
+    if (!manager || !levelsRoot || !spawnRoot || !impacts)
+        throw Failure{"the skeleton needs top-level GameManager, Levels, SpawnPoints and ImpactHandler objects"};
 
     Value::Array allObjectives, spawnRefs, limits, levelObjects, spawnObjects;
+    MissionArrays arrays;
     const Value::Array& levels = mission.find("levels")->asArray();
     for (std::size_t L = 0; L < levels.size(); ++L) {
         const Value& lv = levels[L];
         std::string at = where + ": " + name + " level " + std::to_string(L);
         const Value* spawn = lv.find("spawn");
         const Value* seconds = lv.find("seconds");
-        const Value* steps = lv.find("steps");
         const Value* statement = lv.find("statement");
         if (!spawn || !spawn->isArray() || spawn->asArray().size() != 3 || !seconds || !seconds->isNumber() ||
-            !steps || !steps->isArray() || steps->asArray().empty() || !statement || !statement->isString())
+            !statement || !statement->isString())
             throw Failure{at + ": needs seconds, spawn [x, z, turn], at least one step and a statement"};
+        const std::vector<tools::LevelStep> steps = tools::levelSteps(lv, at);
+        const std::vector<tools::LevelSpot> layout = tools::levelLayout(lv, at);
         Frame f{spawn->asArray()[0].asNumber(), spawn->asArray()[1].asNumber(), spawn->asArray()[2].asNumber()};
         const std::string levelPath = "Levels/Level " + std::to_string(L);
+        EnemyFigures figures{numberOr(lv, "health", 0), numberOr(lv, "damage", 0), gun};
+        if (figures.health < 0 || figures.damage < 0) throw Failure{at + ": \"health\" and \"damage\" are above 0"};
+        if (figures.damage > 0 && gun.empty()) throw Failure{at + ": \"damage\" needs the mission's \"gun\""};
 
         spawnObjects.push_back(Value::object(
             {{"name", "Spawn " + std::to_string(L)},
@@ -346,49 +367,73 @@ Value buildMission(const Value& skeleton, const Value& mission, const std::strin
         limits.push_back(seconds->asNumber());
 
         Value::Array stepObjects, objectives;
-        for (std::size_t S = 0; S < steps->asArray().size(); ++S) {
-            const Value& sv = steps->asArray()[S];
-            if (!sv.isString()) throw Failure{at + ": steps are strings"};
-            Step step = parseStep(sv.asString(), at + " step " + std::to_string(S));
+        Value missionObject;  // null unless the level has a "Destroy" step
+        for (std::size_t S = 0; S < steps.size(); ++S) {
+            const tools::LevelStep& step = steps[S];
             const std::string stepPath = levelPath + "/Step " + std::to_string(S);
-            const double ahead = 15.0 + 12.0 * static_cast<double>(S);
-            Value::Array children, associated;
-            if (step.type == "Kill") {
-                for (int k = 0; k < step.kills; ++k) {
-                    double right = (k - (step.kills - 1) / 2.0) * 3.0;
-                    Value placement = Value::object({{"position", f.at(right, ahead + (k % 2) * 2.0)},
-                                                     {"rotation", vec3(0, std::fmod(f.yaw + 180.0, 360.0), 0)}});
-                    std::string n = enemy + " " + std::to_string(k + 1);
+            Value::Array children, held, associated;
+            for (const tools::LevelSpot& spot : layout) {
+                if (spot.step != static_cast<int>(S)) continue;
+                if (spot.kind == tools::LevelSpot::Enemy) {
+                    Value placement = Value::object({{"position", f.at(spot)}, {"rotation", f.facingStart()}});
+                    std::string n = enemy + " " + std::to_string(spot.index + 1);
                     if (S == 0) {
-                        // A marker: the enemy itself is a copy of the template made at Play.
-                        children.push_back(Value::object({{"name", n + " Spawn"}, {"transform", placement}}));
-                        associated.push_back(Value::object({{"DisableOnNext", false},
-                                                            {"AObject", Value::object({{"template", enemy}})},
-                                                            {"SpawnPosition", refTo(stepPath + "/" + n + " Spawn")}}));
+                        // Step 0's enemies are copies made when the objectives start, of these
+                        // held ones, which stay out of play under a holder that is off. Each is
+                        // named after the enemy, as its copy will be, in a place of its own.
+                        held.push_back(Value::object(
+                            {{"name", n}, {"children", Value(Value::Array{enemyCopy(enemy, enemy, false, placement, figures)})}}));
+                        const std::string path = stepPath + "/Held/" + n + "/" + enemy;
+                        associated.push_back(Value::object(
+                            {{"DisableOnNext", false}, {"AObject", refTo(path)}, {"SpawnPosition", refTo(path)}}));
                     } else {
-                        children.push_back(Value::object({{"template", enemy},
-                                                          {"name", n},
-                                                          {"active", false},
-                                                          {"transform", placement}}));
+                        children.push_back(enemyCopy(enemy, n, false, placement, figures));
                         associated.push_back(Value::object({{"DisableOnNext", false},
                                                             {"AObject", refTo(stepPath + "/" + n)},
                                                             {"SpawnPosition", nullptr}}));
                     }
+                } else if (spot.kind == tools::LevelSpot::Checkpoint || spot.kind == tools::LevelSpot::MissionObject) {
+                    const bool cache = spot.kind == tools::LevelSpot::MissionObject;
+                    const std::string n = cache ? "Mission Object" : "Checkpoint";
+                    children.push_back(Value::object(
+                        {{"template", cache ? "WeaponsCache" : "Checkpoint"},
+                         {"name", n},
+                         {"active", false},
+                         {"transform", Value::object({{"position", f.at(spot)}, {"rotation", vec3(0, f.yaw, 0)}})}}));
+                    associated.push_back(Value::object(
+                        {{"DisableOnNext", false}, {"AObject", refTo(stepPath + "/" + n)}, {"SpawnPosition", nullptr}}));
+                    if (cache) {
+                        if (!missionObject.isNull()) throw Failure{at + ": a level has one \"Destroy\" step at most"};
+                        missionObject = refTo(stepPath + "/" + n);
+                    }
                 }
-            } else {
-                children.push_back(Value::object({{"template", "Checkpoint"},
-                                                  {"name", "Checkpoint"},
-                                                  {"active", false},
-                                                  {"transform", Value::object({{"position", f.at(0, ahead - 5.0)}})}}));
-                associated.push_back(Value::object({{"DisableOnNext", false},
-                                                    {"AObject", refTo(stepPath + "/Checkpoint")},
-                                                    {"SpawnPosition", nullptr}}));
             }
+            // A "Survive" step counts the kills of the level's spawn zones: an entry a kill, with no
+            // object of its own, as the zones bring their enemies.
+            if (step.survive)
+                for (int k = 0; k < step.kills; ++k)
+                    associated.push_back(Value::object({{"DisableOnNext", false}, {"AObject", nullptr}, {"SpawnPosition", nullptr}}));
+            if (!held.empty())
+                children.insert(children.begin(), Value::object({{"name", "Held"},
+                                                                 {"active", false},
+                                                                 {"children", Value(std::move(held))}}));
             stepObjects.push_back(
                 Value::object({{"name", "Step " + std::to_string(S)}, {"children", Value(std::move(children))}}));
-            objectives.push_back(Value::object({{"type", step.type}, {"AsociatedObjects", Value(std::move(associated))}}));
+            // A "Destroy" step is advanced by the impact handler alone, as a "Secure" step by its checkpoint.
+            objectives.push_back(Value::object({{"type", step.type == "Destroy" ? "Secure" : step.type},
+                                                {"AsociatedObjects", Value(std::move(associated))}}));
         }
-        placeExtras(lv, f, enemy, levelPath, at, stepObjects);
+        // The guards whose deaths do not count, off until the level starts, as its root is.
+        Value::Array guards;
+        for (const tools::LevelSpot& spot : layout)
+            if (spot.kind == tools::LevelSpot::Extra)
+                guards.push_back(enemyCopy(enemy, "Guard " + std::to_string(spot.index + 1), true,
+                                           Value::object({{"position", f.at(spot)}, {"rotation", f.facingStart()}}),
+                                           figures, "activeEnemy"));
+        if (!guards.empty())
+            stepObjects.push_back(Value::object({{"name", "Guards"}, {"children", Value(std::move(guards))}}));
+        placeExtras(lv, layout, f, enemy, figures, levelPath, at, stepObjects, arrays.explosives, arrays.associated);
+        arrays.missionObjects.push_back(missionObject);
         levelObjects.push_back(Value::object({{"name", "Level " + std::to_string(L)},
                                               {"active", false},
                                               {"children", Value(std::move(stepObjects))}}));
@@ -403,6 +448,10 @@ Value buildMission(const Value& skeleton, const Value& mission, const std::strin
     objectivesComp.set("AllObjectives", Value(std::move(allObjectives)));
     objectivesComp.set("SpawnPointPlayer", Value(std::move(spawnRefs)));
     component(*manager, "TimeController").set("timeToCompleteLevels", Value(std::move(limits)));
+    Value& handler = component(*impacts, "RocketColisionChecker");
+    handler.set("Mission_OBJ", Value(std::move(arrays.missionObjects)));
+    handler.set("Explosives", Value(std::move(arrays.explosives)));
+    handler.set("Assosiated_Obj", Value(std::move(arrays.associated)));
     objects.asArray().push_back(streetLife(mission, townTable, where));
     if (townTable) placeVehicles(objects, mission, *townTable, where);
     return scene;
@@ -434,6 +483,9 @@ int main(int argc, char** argv) {
         }
         return differing ? 1 : 0;
     } catch (const Failure& f) {
+        std::cerr << "townguard-missiongen: " << f.message << "\n";
+        return 1;
+    } catch (const tools::LayoutFailure& f) {
         std::cerr << "townguard-missiongen: " << f.message << "\n";
         return 1;
     }

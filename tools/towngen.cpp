@@ -25,6 +25,7 @@
 
 #include "GeneratedFile.h"
 #include "Kerbside.h"
+#include "LevelLayout.h"
 #include "engine/data/Value.h"
 
 using tg::Value;
@@ -693,29 +694,35 @@ Value walkways(const Town& t, const std::vector<Block>& bs) {
 // ---------------------------------------------------------------------------------------------- levels
 
 // The ground each level of the town's missions is played on: from just behind the soldier's start
-// to past the furthest step, as wide as its widest line of enemies, with a margin.
+// to past the furthest thing its layout (LevelLayout.h) places, as wide as the widest, with a margin.
 void keepLevelsClear(Town& t, const Value& levels, const std::string& where) {
     const Value* missions = levels.find("missions");
     if (!missions || !missions->isArray()) throw Failure{where + ": needs a \"missions\" array"};
     for (const Value& m : missions->asArray()) {
         const Value* town = m.find("town");
         if (!town || !town->isString() || town->asString() != t.name) continue;
-        for (const Value& lv : m.find("levels")->asArray()) {
+        const Value::Array& list = m.find("levels")->asArray();
+        for (std::size_t L = 0; L < list.size(); ++L) {
+            const Value& lv = list[L];
             const auto& s = lv.find("spawn")->asArray();
             const double x = s[0].asNumber(), z = s[1].asNumber(), yaw = s[2].asNumber() * M_PI / 180.0;
-            double ahead = 0, wide = 1;
-            const auto& steps = lv.find("steps")->asArray();
-            for (std::size_t S = 0; S < steps.size(); ++S) {
-                int kills = 0;
-                std::sscanf(steps[S].asString().c_str(), "Kill %d", &kills);
-                ahead = 15.0 + 12.0 * static_cast<double>(S) + 2.0;
-                wide = std::max(wide, (kills - 1) / 2.0 * 3.0);
+            std::vector<tools::LevelSpot> spots;
+            try {
+                spots = tools::levelLayout(lv, where + ": level " + std::to_string(L));
+            } catch (const tools::LayoutFailure& f) {
+                throw Failure{f.message};
+            }
+            double ahead = 0, left = -1, right = 1;
+            for (const tools::LevelSpot& p : spots) {
+                ahead = std::max(ahead, p.ahead);
+                left = std::min(left, p.right);
+                right = std::max(right, p.right);
             }
             // The level's frame turned onto the ground: +Z forward, yaw towards +X.
             const double fx = std::sin(yaw), fz = std::cos(yaw), rx = std::cos(yaw), rz = -std::sin(yaw);
             Rect r{1e9, 1e9, -1e9, -1e9};
             for (double a : {-3.0, ahead + 3.0})
-                for (double l : {-(wide + 1.5), wide + 1.5}) {
+                for (double l : {left - 3.0, right + 3.0}) {
                     const double px = x + l * rx + a * fx, pz = z + l * rz + a * fz;
                     r = {std::min(r.x0, px), std::min(r.z0, pz), std::max(r.x1, px), std::max(r.z1, pz)};
                 }

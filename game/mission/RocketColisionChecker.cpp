@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/characters/CharacterHealth.h"
 #include "game/mission/ObjectiveHandler.h"
 #include "game/state/GlobalScripts.h"
 
@@ -28,9 +29,33 @@ void RocketColisionChecker::validate(std::vector<std::string>& faults) const {
     if (Assosiated_Obj.size() < Explosives.size())
         faults.push_back("Assosiated_Obj: " + std::to_string(Explosives.size()) + " explosives but only " +
                          std::to_string(Assosiated_Obj.size()) + " associated objects");
-    for (std::size_t i = 0; i < Mission_OBJ.size(); ++i)
-        if (!Mission_OBJ[i])
-            faults.push_back("Mission_OBJ[" + std::to_string(i) + "]: level " + std::to_string(i) + " has no mission object");
+    for (std::size_t i = 0; i < Explosives.size(); ++i)
+        if (Explosives[i] && !Explosives[i]->getComponent<CharacterHealth>())
+            faults.push_back("Explosives[" + std::to_string(i) + "]: " + Explosives[i]->path() +
+                             " has no CharacterHealth, so it can never blow up");
+    // On the scene's handler (the one tagged "control", which destroyed objects reach), a level
+    // whose steps hold an object tagged "MissionObj" needs its entry, where the second explosion
+    // goes; a level without one may leave its entry empty. Other handlers (a rocket's) only wreck
+    // cars.
+    if (!gameObject().compareTag("control")) return;
+    const ObjectiveHandler* objectives = engine().findObjectOfType<ObjectiveHandler>(true);
+    if (!objectives) return;
+    for (std::size_t i = 0; i < objectives->AllObjectives.size(); ++i) {
+        bool hasMissionObject = false;
+        const std::vector<Objective>& steps = objectives->AllObjectives[i].All;
+        for (std::size_t s = 0; s < steps.size(); ++s)
+            for (const AssociatedObject& a : steps[s].AsociatedObjects) {
+                if (!a.AObject || !a.AObject->compareTag("MissionObj")) continue;
+                hasMissionObject = true;
+                // Only its health running out hands it to this handler.
+                if (!a.AObject->getComponent<CharacterHealth>())
+                    faults.push_back("level " + std::to_string(i) + " step " + std::to_string(s) + ": the mission object " +
+                                     a.AObject->path() + " has no CharacterHealth, so it can never be destroyed");
+            }
+        if (hasMissionObject && (i >= Mission_OBJ.size() || !Mission_OBJ[i]))
+            faults.push_back("Mission_OBJ[" + std::to_string(i) + "]: level " + std::to_string(i) +
+                             " has a mission object to destroy but no entry here");
+    }
 }
 
 void RocketColisionChecker::onStart() { curLevel = GlobalScripts::CurrLevelIndex; }

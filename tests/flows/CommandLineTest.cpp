@@ -188,9 +188,15 @@ TEST(CommandLine, CheckRefusesFaultyLevelDataNamingThePlace) {
     for (const char* fault : {
              "FaultyLevels.json: Alley Zone: ZoomBargManager: Enemy: a zone that spawns (MaxCount above 0) needs an enemy template\n",
              "FaultyLevels.json: GameManager: ObjectiveHandler: SpawnPointPlayer[1]: level 1 has no spawn point\n",
-             "FaultyLevels.json: Control: RocketColisionChecker: Mission_OBJ[1]: level 1 has no mission object\n"})
+             "FaultyLevels.json: Control: RocketColisionChecker: Mission_OBJ[1]: level 1 has a mission object to destroy "
+             "but no entry here\n",
+             "FaultyLevels.json: Control: RocketColisionChecker: level 1 step 1: the mission object Crates has no "
+             "CharacterHealth, so it can never be destroyed\n",
+             "FaultyLevels.json: Control: RocketColisionChecker: Explosives[0]: Tank has no CharacterHealth, so it can "
+             "never blow up\n"})
         EXPECT_TRUE(has(check, fault)) << fault << "\n" << check.output;
     EXPECT_FALSE(has(check, "Idle Zone")) << "a zone that spawns nothing needs no template";
+    EXPECT_FALSE(has(check, "Mission_OBJ[0]")) << "level 0 has no mission object, so it needs no entry";
 }
 
 }  // namespace

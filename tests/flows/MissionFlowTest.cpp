@@ -251,8 +251,8 @@ TEST(MissionFlow, TimeRunningOutAfterTheWinChangesNothing) {
     struct Case {
         int level;
         double limit;
-        int enemies;  // the level's one "Kill" step
-    } cases[] = {{0, 120.0, 2}, {7, 90.0, 12}};
+        int enemies;  // the level's one "Kill" step (on the survival level, as many as its zones release)
+    } cases[] = {{0, 120.0, 2}, {7, 90.0, 20}};
     const double dt = 0.25;
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));

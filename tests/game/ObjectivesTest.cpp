@@ -18,7 +18,8 @@ namespace {
 // Levels of Mission1 (content/missions/levels.json) the cases use.
 constexpr int OneKillStep = 0;        // "Kill 2"
 constexpr int KillThenSecure = 1;     // "Kill 3", "Secure"
-constexpr int KillThenKill = 5;       // "Kill 5", "Kill 2"
+constexpr int KillThenKill = 11;      // "Kill 6", "Kill 3"
+constexpr int FirstStepKills = 6;
 
 struct Level {
     MissionScene m;
@@ -108,12 +109,12 @@ TEST(Objectives, TheLastKillOfAOneStepLevelAsksForCompletionWithNoFade) {
 TEST(Objectives, AKillBeforeTheFadesPeakCountsAndAdvancesOnceMore) {
     Level l(KillThenKill);
     l.play();
-    for (int i = 0; i < 5; ++i) l.oh.EnemyKilled();
+    for (int i = 0; i < FirstStepKills; ++i) l.oh.EnemyKilled();
     ASSERT_EQ(l.oh.Progress, 1);
     ASSERT_EQ(l.oh.Enemies, 0);  // the next step's count comes at the peak
     l.oh.EnemyKilled();          // in that window
     EXPECT_EQ(l.oh.Enemies, -1);
-    EXPECT_EQ(GlobalScript::Killed, 6);
+    EXPECT_EQ(GlobalScript::Killed, FirstStepKills + 1);
     EXPECT_EQ(l.oh.Progress, 2);
     EXPECT_TRUE(l.ui.isInvoking("LevelComplete"));
     // The fade still peaks, with no step left to show: nothing is read past the level's steps.

@@ -5,10 +5,12 @@
 #include <stdexcept>
 
 #include "engine/ads/LocalAdNetwork.h"
+#include "engine/app/Application.h"
 #include "engine/app/EngineComponents.h"
 #include "engine/app/Runner.h"
 #include "engine/audio/ClipList.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
 #include "game/GameComponents.h"
@@ -119,6 +121,38 @@ std::string GameRun::getString(const std::string& key, const std::string& def) {
     return openStore(prefs_)->getString(key, def);
 }
 
+namespace {
+
+// Watches for a result panel (the time scale drops to 0.001 behind one) and ends the run a real
+// second later, once the panel has paid and counted.
+class StopWhenOver : public tg::EngineSystem {
+public:
+    explicit StopWhenOver(tg::Engine& engine) : engine_(engine) {}
+    tg::PhaseSet phases() const override { return tg::Phase::Update; }
+    void run(tg::Phase) override {
+        if (tg::Time::timeScale() > 0.01f) {
+            stoppedFor_ = 0.0f;
+            return;
+        }
+        stoppedFor_ += tg::Time::realDeltaTime();
+        if (stoppedFor_ < 1.0f || told_) return;
+        told_ = true;
+        std::string kills = "?";
+        for (const char* panel : {"Canvas/CompletePanel/Kills", "Canvas/FailedPanel/Kills"})
+            if (tg::GameObject* o = engine_.find(panel); o && o->activeInHierarchy())
+                if (auto* t = o->getComponent<tg::Text>()) kills = t->text;
+        tg::Log::info("level over kills " + kills);
+        tg::Application::quit();
+    }
+
+private:
+    tg::Engine& engine_;
+    float stoppedFor_ = 0.0f;
+    bool told_ = false;
+};
+
+}  // namespace
+
 RunResult GameRun::play(const std::string& scene, const std::string& script, double dt) {
     const std::string scriptFile = dir_.file("script.txt");
     std::ofstream(scriptFile) << script;
@@ -139,6 +173,13 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
     opt.fixedStepInWindow = fixedStep;
     opt.contentDir = contentDir();
     if (autoplay) opt.addGameSystems = [](tg::Engine& engine) { engine.add<tg::game::Autoplay>(); };
+    if (stopWhenOver) {
+        auto earlier = opt.addGameSystems;
+        opt.addGameSystems = [earlier](tg::Engine& engine) {
+            if (earlier) earlier(engine);
+            engine.add<StopWhenOver>(engine);
+        };
+    }
     // The network a test installed, or else the run's own fresh local one: each start of the
     // program has a network of its own, so what an earlier run of this process left showing (a
     // rewarded video still counting down, say) must not cover this run's screens.

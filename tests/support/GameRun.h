@@ -90,6 +90,10 @@ public:
     bool offscreen = false;
     // In a window, steps by `dt` all the same, as a headless run does.
     bool fixedStep = false;
+    // Ends the run a second after a result panel has stopped the game (the time scale down to
+    // 0.001), having logged "level over kills K" with the K on the panel's kill label: a whole
+    // level played without guessing its length.
+    bool stopWhenOver = false;
     // Runs the game from `scene` with the script, tracing on, a step of `dt`. The run talks to the
     // ad network the test installed or, with none, to a fresh local one of its own.
     RunResult play(const std::string& scene, const std::string& script, double dt = 1.0 / 60.0);

@@ -1,0 +1,173 @@
+// The thirty levels as built into the mission scenes: each statement speaks of what its steps ask,
+// every objective type and every piece a level can hold occurs in each mission, and the fight gets
+// harder from level to level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "game/characters/AIController.h"
+#include "game/characters/CharacterHealth.h"
+#include "game/characters/CharacterMotor.h"
+#include "game/characters/Gun.h"
+#include "game/mission/ObjectiveHandler.h"
+#include "game/mission/Pickups.h"
+#include "game/mission/RocketColisionChecker.h"
+#include "game/mission/TimeController.h"
+#include "game/mission/ZoomBargManager.h"
+#include "support/GameRun.h"
+
+using namespace tg;
+using namespace tg::game;
+using tgtest::MissionScene;
+
+namespace {
+
+constexpr int SurvivalLevel = 7;
+
+// What a step asks of the player, read from the objects the scene gives it.
+enum class Ask { Kills, Securing, Rescuing, Destroying, HoldingOut };
+
+Ask askOf(const Objective& step) {
+    if (step.type == ObjectiveTypes::Kill) {
+        const bool placed = std::any_of(step.AsociatedObjects.begin(), step.AsociatedObjects.end(),
+                                        [](const AssociatedObject& a) { return static_cast<bool>(a.AObject); });
+        return placed ? Ask::Kills : Ask::HoldingOut;
+    }
+    for (const AssociatedObject& a : step.AsociatedObjects)
+        if (a.AObject && a.AObject->compareTag("MissionObj")) return Ask::Destroying;
+    return step.type == ObjectiveTypes::Rescue ? Ask::Rescuing : Ask::Securing;
+}
+
+// The words a statement uses for each ask: one of them must stand in it.
+const std::vector<std::string>& wordsFor(Ask a) {
+    static const std::map<Ask, std::vector<std::string>> words = {
+        {Ask::Kills, {"clear", "take down", "take them down", "take out", "stop", "neutralise", "hunt", "break",
+                      "finish"}},
+        {Ask::Securing, {"secure"}},
+        {Ask::Rescuing, {"rescue"}},
+        {Ask::Destroying, {"destroy", "blow up"}},
+        {Ask::HoldingOut, {"hold out"}}};
+    return words.at(a);
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The placed enemies of a level's steps (their objects, held or switched off until their step).
+std::vector<GameObject*> enemiesOf(const Level& level) {
+    std::vector<GameObject*> out;
+    for (const Objective& step : level.All)
+        for (const AssociatedObject& a : step.AsociatedObjects)
+            if (a.AObject && a.AObject->getComponent<AIController>()) out.push_back(a.AObject.get());
+    return out;
+}
+
+class BuiltLevels : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BuiltLevels, EachStatementSpeaksOfWhatItsStepsAsk) {
+    MissionScene m(GetParam());
+    const ObjectiveHandler& oh = m.the<ObjectiveHandler>();
+    ASSERT_EQ(oh.AllObjectives.size(), 15u);
+    for (std::size_t L = 0; L < oh.AllObjectives.size(); ++L) {
+        const Level& level = oh.AllObjectives[L];
+        const std::string statement = lower(level.MissionStatement);
+        for (std::size_t S = 0; S < level.All.size(); ++S) {
+            const Ask ask = askOf(level.All[S]);
+            const auto& words = wordsFor(ask);
+            const bool spoken = std::any_of(words.begin(), words.end(),
+                                            [&](const std::string& w) { return statement.find(w) != std::string::npos; });
+            EXPECT_TRUE(spoken) << "level " << L << " step " << S << " asks for \"" << words.front()
+                                << "\" but the statement says: " << level.MissionStatement;
+            EXPECT_EQ(ask == Ask::HoldingOut, L == SurvivalLevel) << "level " << L << " step " << S;
+        }
+    }
+}
+
+TEST_P(BuiltLevels, EveryObjectiveTypeAndEveryPieceOfALevelOccurs) {
+    MissionScene m(GetParam());
+    const ObjectiveHandler& oh = m.the<ObjectiveHandler>();
+    const RocketColisionChecker& impacts = *m.object("ImpactHandler").getComponent<RocketColisionChecker>();
+    std::set<Ask> asks;
+    for (std::size_t L = 0; L < oh.AllObjectives.size(); ++L)
+        for (const Objective& step : oh.AllObjectives[L].All) {
+            const Ask a = askOf(step);
+            asks.insert(a);
+            if (a != Ask::Destroying) continue;
+            // The impact handler knows the level's mission object, and it can be shot down.
+            ASSERT_LT(L, impacts.Mission_OBJ.size());
+            EXPECT_EQ(impacts.Mission_OBJ[L].get(), step.AsociatedObjects.front().AObject.get()) << "level " << L;
+            EXPECT_NE(step.AsociatedObjects.front().AObject->getComponent<CharacterHealth>(), nullptr);
+        }
+    EXPECT_EQ(asks.size(), 5u) << "kills, securing, rescuing, destroying and holding out";
+
+    // The survival level's one step counts every enemy its zones release, and its zones are on
+    // from the start.
+    const Level& survival = oh.AllObjectives[SurvivalLevel];
+    ASSERT_EQ(survival.All.size(), 1u);
+    int released = 0;
+    for (ZoomBargManager* z : m.engine.findObjectsOfType<ZoomBargManager>(true))
+        if (z->gameObject().parent() == survival.Levelobject.get()) {
+            EXPECT_TRUE(z->SpawnInTimeZone);
+            released += z->MaxCount;
+        }
+    EXPECT_EQ(released, static_cast<int>(survival.All.front().AsociatedObjects.size()));
+
+    // Spawn zones in both modes, every kind of pick-up, guards whose deaths do not count, and
+    // explosives that each take an object with them.
+    bool timeZone = false, areaZone = false;
+    for (ZoomBargManager* z : m.engine.findObjectsOfType<ZoomBargManager>(true)) {
+        timeZone = timeZone || z->SpawnInTimeZone;
+        areaZone = areaZone || !z->SpawnInTimeZone;
+        EXPECT_TRUE(z->Enemy) << z->gameObject().path();
+    }
+    EXPECT_TRUE(timeZone);
+    EXPECT_TRUE(areaZone);
+    EXPECT_FALSE(m.engine.findObjectsOfType<POWERUPS>(true).empty());
+    EXPECT_FALSE(m.engine.findObjectsOfType<Antidote>(true).empty());
+    EXPECT_FALSE(m.engine.findObjectsOfType<skullcomplete>(true).empty());
+    int guards = 0;
+    for (AIController* ai : m.engine.findObjectsOfType<AIController>(true)) guards += ai->gameObject().compareTag("activeEnemy");
+    EXPECT_GT(guards, 0);
+    ASSERT_FALSE(impacts.Explosives.empty());
+    ASSERT_EQ(impacts.Assosiated_Obj.size(), impacts.Explosives.size());
+    for (std::size_t i = 0; i < impacts.Explosives.size(); ++i) {
+        EXPECT_TRUE(impacts.Explosives[i]->compareTag("explosive"));
+        EXPECT_NE(impacts.Explosives[i]->getComponent<CharacterHealth>(), nullptr);
+        EXPECT_TRUE(impacts.Assosiated_Obj[i]) << i;
+    }
+}
+
+TEST_P(BuiltLevels, TheFightGetsHarderFromLevelToLevel) {
+    MissionScene m(GetParam());
+    const ObjectiveHandler& oh = m.the<ObjectiveHandler>();
+    const TimeController& clock = m.the<TimeController>();
+    float lastHealth = 0.0f, lastDamage = 0.0f;
+    int lastLimit = 0;
+    std::vector<int> enemies;
+    for (std::size_t L = 0; L < oh.AllObjectives.size(); ++L) {
+        if (static_cast<int>(L) == SurvivalLevel) continue;  // a fight of its own, against the clock
+        const std::vector<GameObject*> placed = enemiesOf(oh.AllObjectives[L]);
+        ASSERT_FALSE(placed.empty()) << "level " << L;
+        const float health = placed.front()->getComponent<CharacterHealth>()->MaxHealth;
+        const CharacterMotor& motor = *placed.front()->getComponent<CharacterMotor>();
+        ASSERT_GE(motor.Weapons.size(), 2u);
+        const float damage = motor.Weapons[1]->Damage;
+        EXPECT_GE(health, lastHealth) << "level " << L;
+        EXPECT_GE(damage, lastDamage) << "level " << L;
+        EXPECT_GT(clock.timeToCompleteLevels.at(L), lastLimit) << "more to do, more time";
+        lastHealth = health;
+        lastDamage = damage;
+        lastLimit = clock.timeToCompleteLevels.at(L);
+        enemies.push_back(static_cast<int>(placed.size()));
+    }
+    EXPECT_GT(oh.AllObjectives.back().All.size(), oh.AllObjectives.front().All.size());
+    EXPECT_GE(enemies.back(), 4 * enemies.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothMissions, BuiltLevels, ::testing::Values("Mission1", "Mission2"));
+
+}  // namespace
