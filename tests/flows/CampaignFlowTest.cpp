@@ -95,11 +95,10 @@ TEST(CampaignFlow, TheBotClearsEveryLevelOfBothMissionsFromAFreshStoreUnlockingA
         std::printf("%-10s %5d %8.0f %8.1f %6.0f%% %5d\n", scene.c_str(), row.level, row.seconds, finished,
                     100.0 * (1.0 - finished / row.seconds), kills);
         if (row.level == SurvivalLevel) {
-            // Held out until the clock ran out, unless every wave was cleared before.
-            if (kills < row.kills) {
-                EXPECT_GE(finished, row.seconds - 0.5);
-            }
-            EXPECT_LE(kills, row.kills);
+            // Held out until the clock ran out: the zones hold more than their waves can bring.
+            EXPECT_GE(finished, row.seconds - 0.5);
+            EXPECT_LT(kills, row.kills);
+            EXPECT_GT(kills, 0) << "the waves came and were fought";
         } else {
             EXPECT_LT(finished, 0.75 * row.seconds) << "won, but with little time to spare";
             EXPECT_EQ(kills, row.kills) << "every kill the steps ask for, each counted once";

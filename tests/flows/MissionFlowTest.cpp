@@ -252,7 +252,7 @@ TEST(MissionFlow, TimeRunningOutAfterTheWinChangesNothing) {
         int level;
         double limit;
         int enemies;  // the level's one "Kill" step (on the survival level, as many as its zones release)
-    } cases[] = {{0, 120.0, 2}, {7, 90.0, 20}};
+    } cases[] = {{0, 120.0, 2}, {7, 90.0, 29}};  // level 7: its two zones hold 16 and 13
     const double dt = 0.25;
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));

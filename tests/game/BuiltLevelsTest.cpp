@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <set>
 
 #include "game/characters/AIController.h"
@@ -141,6 +142,28 @@ TEST_P(BuiltLevels, EveryObjectiveTypeAndEveryPieceOfALevelOccurs) {
     }
 }
 
+// The survival level is won by the clock alone: even a player who kills every enemy the moment it
+// appears cannot empty its zones before the time runs out, so the waves keep coming to the end.
+TEST_P(BuiltLevels, TheSurvivalZonesOutlastTheClock) {
+    MissionScene m(GetParam());
+    const ObjectiveHandler& oh = m.the<ObjectiveHandler>();
+    const Level& survival = oh.AllObjectives[SurvivalLevel];
+    const double limit = m.the<TimeController>().timeToCompleteLevels.at(SurvivalLevel);
+    int atMost = 0, zones = 0;
+    for (ZoomBargManager* z : m.engine.findObjectsOfType<ZoomBargManager>(true)) {
+        if (z->gameObject().parent() != survival.Levelobject.get()) continue;
+        ++zones;
+        ASSERT_GT(z->WaveSpawnDelay, 0.0f) << z->gameObject().path();
+        ASSERT_LE(z->SpawnRateAcceleration, 0.0f) << z->gameObject().path() << ": a delay that shrinks needs another bound";
+        // Wave attempts come every delay once the start delay is over; one more for the frame step.
+        const int attempts = static_cast<int>(std::floor((limit - z->SpawnStartDelay) / z->WaveSpawnDelay)) + 1;
+        atMost += std::min(z->MaxCount, std::max(0, attempts) * std::max(0, z->SpawnPerCycle));
+    }
+    ASSERT_GT(zones, 0);
+    EXPECT_LT(atMost, static_cast<int>(survival.All.front().AsociatedObjects.size()))
+        << "every enemy of the zones can be out and dead before the clock runs out";
+}
+
 TEST_P(BuiltLevels, TheFightGetsHarderFromLevelToLevel) {
     MissionScene m(GetParam());
     const ObjectiveHandler& oh = m.the<ObjectiveHandler>();
@@ -149,8 +172,14 @@ TEST_P(BuiltLevels, TheFightGetsHarderFromLevelToLevel) {
     int lastLimit = 0;
     std::vector<int> enemies;
     for (std::size_t L = 0; L < oh.AllObjectives.size(); ++L) {
-        if (static_cast<int>(L) == SurvivalLevel) continue;  // a fight of its own, against the clock
-        const std::vector<GameObject*> placed = enemiesOf(oh.AllObjectives[L]);
+        // The survival level's enemies come from its zones, and are as tough as its neighbours';
+        // its clock and its count are a fight of their own.
+        const bool survival = static_cast<int>(L) == SurvivalLevel;
+        std::vector<GameObject*> placed = enemiesOf(oh.AllObjectives[L]);
+        if (survival)
+            for (ZoomBargManager* z : m.engine.findObjectsOfType<ZoomBargManager>(true))
+                if (z->gameObject().parent() == oh.AllObjectives[L].Levelobject.get() && z->Enemy)
+                    placed.push_back(z->Enemy.get());
         ASSERT_FALSE(placed.empty()) << "level " << L;
         const float health = placed.front()->getComponent<CharacterHealth>()->MaxHealth;
         const CharacterMotor& motor = *placed.front()->getComponent<CharacterMotor>();
@@ -158,9 +187,10 @@ TEST_P(BuiltLevels, TheFightGetsHarderFromLevelToLevel) {
         const float damage = motor.Weapons[1]->Damage;
         EXPECT_GE(health, lastHealth) << "level " << L;
         EXPECT_GE(damage, lastDamage) << "level " << L;
-        EXPECT_GT(clock.timeToCompleteLevels.at(L), lastLimit) << "more to do, more time";
         lastHealth = health;
         lastDamage = damage;
+        if (survival) continue;
+        EXPECT_GT(clock.timeToCompleteLevels.at(L), lastLimit) << "more to do, more time";
         lastLimit = clock.timeToCompleteLevels.at(L);
         enemies.push_back(static_cast<int>(placed.size()));
     }
