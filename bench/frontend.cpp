@@ -60,10 +60,11 @@ void coldStartToMenu(benchmark::State& state) {
             const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(out, 2);
-            // Build scene 0 is the splash, which hands over to the main menu on frame 4: the run
-            // stops after that frame is drawn.
+            // Build scene 0 is the splash, which hands over to the main menu on frame 4 (frames
+            // count from 1, and a frame's scene change comes before its drawing): the run stops
+            // after that frame is drawn.
             execl(Program.c_str(), Program.c_str(), "--offscreen", "--trace", "--prefs",
-                  (dir + "/prefs.sqlite3").c_str(), "--frames", "5", static_cast<char*>(nullptr));
+                  (dir + "/prefs.sqlite3").c_str(), "--frames", "4", static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;

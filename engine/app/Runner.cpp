@@ -203,6 +203,8 @@ int runGame(const RunOptions& opt) {
         if (!window) Log::warn("townguard: " + why + "; running headless");
     }
     Models::setContentDir(contentDir);
+    // Models are read on a few worker threads while the scenes that name them are built.
+    Models::setPrefetching(true);
     {
         Engine engine;
         // The run's own switches, store and ad network: nothing of an earlier run's carries over.
@@ -247,6 +249,7 @@ int runGame(const RunOptions& opt) {
             if (runner && runner->failed()) status = RunScriptFailed;
         }
     }
+    Models::setPrefetching(false);
     Log::flush();
     return status;
 }

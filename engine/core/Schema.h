@@ -385,6 +385,9 @@ struct ComponentType {
     // Checks of the scene data a component needs beyond field types (an index its data must
     // have, say); each fault is one message.
     std::function<void(const Component&, std::vector<std::string>&)> validate;
+    // Starts reading what the component's data names (a model, say) ahead of its first use;
+    // called once a scene's or template's objects are built, before they wake.
+    std::function<void(const Component&)> prefetch;
 
     const OperationInfo* operation(std::string_view n) const {
         auto it = operations.find(n);
@@ -435,6 +438,10 @@ public:
         type_.validate = [fn](const Component& c, std::vector<std::string>& faults) {
             (static_cast<const T&>(c).*fn)(faults);
         };
+    }
+    // `fn` asks for what the component will load when it wakes, so that it is read meanwhile.
+    void prefetch(void (T::*fn)() const) {
+        type_.prefetch = [fn](const Component& c) { (static_cast<const T&>(c).*fn)(); };
     }
     void routine(const std::string& name, Routine (T::*fn)()) {
         type_.routines[name] = [fn](Component& c) { return (static_cast<T&>(c).*fn)(); };

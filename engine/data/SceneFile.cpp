@@ -141,6 +141,8 @@ public:
         ctx_.refs.clear();
         if (!ctx_.errors.empty()) return;  // data checks assume the fields and references are sound
         for (GameObject* r : top) validate(*r);
+        if (!ctx_.errors.empty()) return;
+        for (GameObject* r : top) prefetch(*r);
     }
 
     std::vector<std::string>& errors() { return ctx_.errors; }
@@ -335,6 +337,12 @@ private:
         for (GameObject* r : it->second)
             if (GameObject* f = r->findChild(rest)) return f;
         return nullptr;
+    }
+
+    void prefetch(GameObject& o) {
+        for (auto& c : o.components())
+            if (c->type().prefetch) c->type().prefetch(*c);
+        for (GameObject* k : o.children()) prefetch(*k);
     }
 
     void validate(GameObject& o) {

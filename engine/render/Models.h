@@ -27,6 +27,14 @@ public:
     static const std::string& contentDir();
     // The model of `name` with its simpler versions; loaded on first use.
     static const ModelSet& get(const std::string& name);
+    // Starts reading `name` on a worker thread, so that its first get() finds it read (or waits
+    // for the rest of it). Does nothing unless the run has switched reading ahead on, or for a
+    // name that is built in, refused or already asked for. Faults are logged at the first get(),
+    // as they are without reading ahead. Main thread only, like get().
+    static void prefetch(const std::string& name);
+    // Reading ahead on or off (off by default; a run of the game switches it on). Off stops the
+    // workers: what they had not begun is read at its first get().
+    static void setPrefetching(bool on);
     // Files read so far (each at most once).
     static int filesRead();
     // Forgets every loaded model (tests).

@@ -40,7 +40,10 @@ void MeshRenderer::describe(Schema<MeshRenderer>& s) {
     s.field("color", &MeshRenderer::color);
     s.field("castShadows", &MeshRenderer::castShadows);
     s.field("receiveShadows", &MeshRenderer::receiveShadows);
+    s.prefetch(&MeshRenderer::prefetchModel);
 }
+
+void MeshRenderer::prefetchModel() const { Models::prefetch(mesh); }
 
 const ModelSet* MeshRenderer::models() {
     if (!set_ || loaded_ != mesh) {

@@ -53,6 +53,8 @@ public:
     void setPosed(bool on) { posed_ = on; }
 
     void onEnable() override;
+    // Reads the model ahead while the rest of its scene is built (Models::prefetch).
+    void prefetchModel() const;
 
 private:
     const ModelSet* set_ = nullptr;

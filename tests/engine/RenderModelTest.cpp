@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/render/Model.h"
@@ -179,6 +180,57 @@ TEST(RenderModel, TheCacheReadsEachFileOnceAndLogsAFaultOnce) {
         }
         EXPECT_EQ(Models::filesRead(), 2);
     }
+    Models::clear();
+    Models::setContentDir(before);
+    Log::setConsole(true);
+}
+
+// Reading ahead on worker threads gives each model exactly what a plain first use would: the
+// same data, each file read once, faults logged at the first use and only then.
+TEST(RenderModel, ModelsReadAheadAreReadOnceAndTheirFaultsLoggedAtFirstUse) {
+    const std::string before = Models::contentDir();
+    Models::setContentDir(Fixtures);
+    Models::clear();
+    Log::setConsole(false);
+    std::string error;
+    const auto plain = loadModelFile(Fixtures + "/models/two_bone.glb", "two_bone", error);
+    ASSERT_TRUE(plain) << error;
+    {
+        LogCapture log;
+        Models::prefetch("two_bone");  // reading ahead is off: nothing is read
+        EXPECT_EQ(Models::filesRead(), 0);
+
+        Models::setPrefetching(true);
+        for (const char* name : {"textured_box", "two_bone", "truncated", "textured_box", "cube", "../two_bone", ""})
+            Models::prefetch(name);
+        for (int i = 0; i < 500 && Models::filesRead() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(Models::filesRead(), 3) << "each named file once; built-in shapes and refused names need none";
+        EXPECT_TRUE(log.messages(LogLevel::Error).empty()) << "a fault was logged before the model was used";
+
+        const ModelSet& bar = Models::get("two_bone");
+        ASSERT_TRUE(bar.model);
+        EXPECT_EQ(bar.model->nodes.size(), plain->nodes.size());
+        EXPECT_EQ(bar.model->skins.size(), plain->skins.size());
+        EXPECT_EQ(bar.model->meshes.at(0).primitives.at(0).vertices.size(), plain->meshes.at(0).primitives.at(0).vertices.size());
+        for (int i = 0; i < 2; ++i) EXPECT_FALSE(Models::get("truncated").model);
+        EXPECT_EQ(log.messages(LogLevel::Error).size(), 1u);
+        EXPECT_TRUE(log.containsSubstring(LogLevel::Error, "render: mesh \"truncated\": "));
+        EXPECT_TRUE(Models::get("textured_box").model);
+        Models::prefetch("textured_box");  // in use already: not read again
+        Models::prefetch("two_bone");
+        EXPECT_EQ(Models::filesRead(), 3);
+        // A name asked for ahead and at once read where it is used, whichever comes first.
+        for (int i = 0; i < 20; ++i) {
+            Models::clear();
+            Models::setPrefetching(true);
+            Models::prefetch("two_bone");
+            Models::prefetch("textured_box");
+            EXPECT_TRUE(Models::get("textured_box").model);
+            EXPECT_TRUE(Models::get("two_bone").model);
+            EXPECT_EQ(Models::filesRead(), 2);
+        }
+    }
+    Models::setPrefetching(false);
     Models::clear();
     Models::setContentDir(before);
     Log::setConsole(true);

@@ -8,6 +8,7 @@
 
 using namespace tg;
 using tgtest::journal;
+using tgtest::takeJournal;
 using tgtest::Recorder;
 
 namespace {
@@ -292,6 +293,64 @@ TEST_F(SceneFileTest, TemplatesNestAtMostSixteenDeep) {
         for (auto& e : errors) deep = deep || e.find("templates placed inside templates more than 16 deep: T0 -> T1") != std::string::npos;
         EXPECT_EQ(deep, depth + 1 > 16) << depth << (errors.empty() ? "" : ": " + errors.front().substr(0, 300));
         EXPECT_EQ(errors.empty(), depth + 1 <= 16) << depth;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A component that names an asset, as a MeshRenderer names its model: its prefetch hook writes
+// to the journal, and so does its waking.
+class Preloaded : public Component {
+    TG_COMPONENT(Preloaded)
+public:
+    std::string asset;
+    void prefetchAsset() const { journal().push_back("prefetch " + asset); }
+    void onCreate() override { journal().push_back("create " + asset); }
+};
+
+void Preloaded::describe(Schema<Preloaded>& s) {
+    s.field("asset", &Preloaded::asset);
+    s.prefetch(&Preloaded::prefetchAsset);
+}
+
+// What a built file names is asked for before anything of it wakes: every object of the file,
+// each template's own objects when the template is first read, the placed copies with their
+// overrides; a refused file asks for nothing.
+TEST_F(SceneFileTest, WhatABuiltFileNamesIsAskedForBeforeAnyOfItWakes) {
+    componentTypeOf<Preloaded>();
+    auto source = [](const std::string& name, std::string& file, std::string& text) {
+        if (name != "Lamp") return false;
+        file = "Lamp.json";
+        text = R"({"name": "Lamp", "children": [
+            {"name": "Bulb", "components": [{"type": "Preloaded", "asset": "bulb"}]}]})";
+        return true;
+    };
+    {
+        Engine engine;
+        TemplateLibrary lib(engine, source);
+        const std::vector<std::string> errors = load(engine, lib, R"({"objects": [
+            {"name": "Street", "components": [{"type": "Preloaded", "asset": "street"}],
+             "children": [{"name": "Car", "components": [{"type": "Preloaded", "asset": "car"}]}]},
+            {"template": "Lamp"},
+            {"template": "Lamp", "overrides": {"Bulb/Preloaded.asset": "red bulb"}}]})");
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        const std::vector<std::string> j = takeJournal();
+        const std::vector<std::string> prefetched(j.begin(), j.begin() + 5);
+        EXPECT_EQ(prefetched, (std::vector<std::string>{"prefetch bulb", "prefetch street", "prefetch car",
+                                                         "prefetch bulb", "prefetch red bulb"}));
+        for (std::size_t i = 5; i < j.size(); ++i) EXPECT_EQ(j[i].rfind("create ", 0), 0u) << j[i];
+        EXPECT_EQ(j.size(), 9u);
+    }
+    {
+        Engine engine;
+        TemplateLibrary lib(engine, source);
+        const std::vector<std::string> errors = load(engine, lib, R"({"objects": [
+            {"name": "Street", "components": [{"type": "Preloaded", "asset": "street"}]},
+            {"name": "Broken", "components": [{"type": "NoSuchComponent"}]}]})");
+        EXPECT_FALSE(errors.empty());
+        EXPECT_TRUE(takeJournal().empty()) << "a refused file asked for what it names";
     }
 }
 
