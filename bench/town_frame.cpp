@@ -5,7 +5,9 @@
 // twenty animated people (soldier, criminals, terrorists, civilians) walking in view. Counters:
 // triangles and draw calls of the frame, shadow casters, workMs (the CPU time of every thread of the
 // process a frame, the rasteriser's included) and frames a second of wall-clock time (the GPU work is
-// what counts, so every time here is real time). Run it again with LP_NUM_THREADS=2 for two cores.
+// what counts, so every time here is real time), and how many objects the town's walls hid. The
+// crowd view's CPU side alone (town1CrowdPrepare) is the game's own drawing code for that frame.
+// Run it again with LP_NUM_THREADS=2 for two cores.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -87,8 +89,10 @@ double processSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+enum class Part { Frame, PrepareOnly };
+
 void drawTown(benchmark::State& state, const std::string& town, float x, float y, float z, float pitch, float yaw,
-              bool crowd = false) {
+              bool crowd = false, Part part = Part::Frame) {
     if (!gl().context) {
         state.SkipWithError("no offscreen GL context");
         return;
@@ -124,6 +128,13 @@ void drawTown(benchmark::State& state, const std::string& town, float x, float y
         return;
     }
     glFinish();
+    if (part == Part::PrepareOnly) {
+        for (auto _ : state) benchmark::DoNotOptimize(renderer.prepare(engine, {Width, Height}));
+        state.counters["occluded"] = renderer.stats().occluded;
+        state.counters["deformed"] = renderer.stats().deformedVertices;
+        state.SetLabel(tg::QualitySettings::names()[static_cast<std::size_t>(state.range(0))]);
+        return;
+    }
     const double work0 = processSeconds();
     for (auto _ : state) {
         if (crowd) engine.frame(1.0 / 60);
@@ -134,6 +145,7 @@ void drawTown(benchmark::State& state, const std::string& town, float x, float y
     state.counters["triangles"] = renderer.stats().triangles;
     state.counters["drawCalls"] = renderer.stats().drawCalls;
     state.counters["casters"] = renderer.stats().shadowCasters;
+    state.counters["occluded"] = renderer.stats().occluded;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(tg::QualitySettings::names()[static_cast<std::size_t>(state.range(0))]);
 }
@@ -162,6 +174,9 @@ void town2Square(benchmark::State& s) { drawTown(s, "Town2", 0, 1.7f, 33, 3, 180
 void menuView(benchmark::State& s) { drawTown(s, "Town1", -38, 34, -62, 26, 32); }
 void town1Crowd(benchmark::State& s) { drawTown(s, "Town1", 30, 1.7f, -112, 3, 0, true); }
 void town2Crowd(benchmark::State& s) { drawTown(s, "Town2", -30, 1.7f, -112, 3, 0, true); }
+// The CPU side of our drawing alone for the crowd view (culling, the occlusion buffer, detail
+// levels, lights, deforming the people, ordering the draws; no GL).
+void town1CrowdPrepare(benchmark::State& s) { drawTown(s, "Town1", 30, 1.7f, -112, 3, 0, true, Part::PrepareOnly); }
 // Quality levels: 0 Low, 2 High.
 BENCHMARK(town1Street)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(town1Square)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -170,6 +185,7 @@ BENCHMARK(town2Square)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(menuView)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(town1Crowd)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(town2Crowd)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(town1CrowdPrepare)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

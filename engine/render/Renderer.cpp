@@ -254,7 +254,7 @@ float maxScale(const glm::mat4& m) {
 
 }  // namespace
 
-Renderer::Renderer() { ok_ = build(); }
+Renderer::Renderer() : cube_(builtInShape("cube").get()) { ok_ = build(); }
 
 Renderer::~Renderer() {
     if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
@@ -635,6 +635,33 @@ void Renderer::collectLights(const Engine& engine, const Vec3& eye) {
     if (QualitySettings::current().shadowMapSize <= 0 || QualitySettings::current().shadowDistance <= 0.0f) shadowMode_ = 0;
 }
 
+// A town's walls hide most of the town from a street: the view's big built-in boxes go into the
+// occlusion buffer, and whatever stands wholly behind them is not drawn (its shadow still is).
+void Renderer::cullHidden() {
+    occlusion_.begin(viewProj_, eye_, nearClip_);
+    for (const Item& item : items_) {
+        if (!item.visible || item.model != cube_ || (item.material && item.material->alphaMode != AlphaMode::Opaque)) continue;
+        // Worth hiding behind: 1.5 m tall or more, and 2 m or more along two of its sides.
+        float side[3] = {glm::length(Vec3(item.world[0])), glm::length(Vec3(item.world[1])), glm::length(Vec3(item.world[2]))};
+        std::sort(side, side + 3);
+        const float height = std::abs(item.world[0].y) + std::abs(item.world[1].y) + std::abs(item.world[2].y);
+        if (side[1] >= 2.0f && height >= 1.5f) occlusion_.addBox(item.world);
+    }
+    if (occlusion_.boxes() == 0) return;
+    const Item* previous = nullptr;
+    bool hidden = false;
+    for (Item& item : items_) {
+        if (!item.visible) continue;
+        // A model's primitives follow one another with the same bounds.
+        if (!previous || previous->center != item.center || previous->radius != item.radius) {
+            hidden = occlusion_.hidden(item.center, item.radius);
+            if (hidden) ++stats_.occluded;
+        }
+        previous = &item;
+        if (hidden) item.visible = false;
+    }
+}
+
 // Each drawn item's lights: the nearest few to the eye (as many as the quality level allows) whose
 // reach touches the item's bounds. Those items that no lamp reaches take the variant without lights.
 void Renderer::chooseLights() {
@@ -943,6 +970,7 @@ bool Renderer::prepare(const Engine& engine, Vec2 framebufferPixels) {
     const Transform& ct = camera->transform();
     eye_ = ct.position();
     const float nearClip = std::max(camera->nearClip, 0.01f);
+    nearClip_ = nearClip;
     const float farClip = std::max(std::min(camera->farClip, q.drawDistance), nearClip + 0.01f);
     const glm::mat4 view = viewFrom(eye_, ct.rotation());
     const glm::mat4 proj = glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
@@ -953,6 +981,7 @@ bool Renderer::prepare(const Engine& engine, Vec2 framebufferPixels) {
     const bool shadows = prepareShadows(*camera, aspect);
     if (!shadows) shadowMode_ = 0;
     collect(engine, *camera);
+    cullHidden();
     chooseLights();
     stats_.shadows = shadows;
 

@@ -5,7 +5,8 @@
 // One frame: the sky gradient; a depth map from the sun (the brightest directional light with
 // shadows) over the part of the view the quality level's shadow distance covers; then every
 // visible mesh, lit by the sun, the ambient light and up to four point or spot lights each, with
-// fog. Objects beyond the draw distance or outside the view are not drawn, farther objects use
+// fog. Objects beyond the draw distance, outside the view or wholly behind the view's big boxes (a
+// town's walls, see OcclusionBuffer) are not drawn, farther objects use
 // their models' simpler versions, and every run of one mesh with one material is one instanced
 // draw. Animated (morphing or skinned) meshes are deformed on the CPU into one streamed buffer,
 // so that the vertex stage, which Mesa's software renderer runs on one thread, stays the plain one.
@@ -21,6 +22,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/Gl.h"
+#include "engine/render/Occlusion.h"
 #include "engine/render/RenderSettings.h"
 
 namespace tg {
@@ -58,6 +60,7 @@ public:
     struct Stats {
         int visible = 0;        // mesh primitives drawn in the main pass
         int culled = 0;         // objects left out (outside the view or beyond the draw distance)
+        int occluded = 0;       // objects in view left out behind big boxes (a town's walls)
         int drawCalls = 0;      // both passes
         int shadowCasters = 0;  // primitives drawn into the shadow map
         int triangles = 0;      // both passes
@@ -114,6 +117,7 @@ private:
     unsigned texture(const TextureImage& t);
     void bindInstanceAttributes(std::size_t firstInstance);
     void chooseLights();
+    void cullHidden();
     bool ensureTargets(int width, int height, int samples);
 
     bool ok_ = false;
@@ -160,6 +164,9 @@ private:
     std::vector<glm::mat4> nodeScratch_, jointScratch_;
     std::vector<PointLight> lights_;
     int trianglesSinceFlush_ = 0;
+    OcclusionBuffer occlusion_;
+    const Model* cube_ = nullptr;  // the built-in cube, the one shape whose bounds are its surface
+    float nearClip_ = 0.1f;
     int chosen_[4] = {0, 0, 0, 0};
     int chosenCount_ = 0;
 

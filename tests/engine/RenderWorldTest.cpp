@@ -248,6 +248,31 @@ TEST_F(RenderWorldTest, ManyBoxesAreOneInstancedDrawAndThoseOutOfViewAreLeftOut)
     EXPECT_GT(px[0], px[2] + 30);
 }
 
+// A street-level view at a wall: what stands wholly behind it is left out of the picture, what
+// shows past its end is drawn.
+TEST_F(RenderWorldTest, WhatAWallHidesIsLeftOutAndWhatShowsPastItIsDrawn) {
+    GameObject& eye = engine.createObject("Camera");
+    eye.tag = "MainCamera";
+    eye.transform().setPosition({0, 2, 0});
+    eye.addComponent<Camera>().clearFlags = CameraClearFlags::SolidColor;
+    sun(LightShadows::None);
+    shape("cube", {0, 2, 10}, {10, 4, 0.5f}).color = {0.5f, 0.5f, 0.5f, 1};
+    shape("sphere", {0, 2, 20}).color = {1, 0, 0, 1};   // behind the wall's middle
+    shape("sphere", {14, 2, 20}).color = {0, 1, 0, 1};  // seen past the wall's right end
+    const Frame f = draw();
+    const Renderer::Stats& s = renderer->stats();
+    EXPECT_EQ(s.occluded, 1);
+    EXPECT_EQ(s.visible, 2) << "the wall and the sphere past its end";
+    // The green sphere, 0.7 of the way from the middle to the picture's right edge at 60 degrees
+    // of view height, and the wall where the red one stands behind it.
+    const float halfWidth = std::tan(glm::radians(30.0f)) * Width / Height;
+    const int x = static_cast<int>(Width / 2.0f * (1.0f + 0.7f / halfWidth));
+    const unsigned char* green = &f.rgba[static_cast<std::size_t>(((Height - 1 - Height / 2) * Width + x) * 4)];
+    EXPECT_GT(green[1], green[0] + 30);
+    const unsigned char* wall = &f.rgba[static_cast<std::size_t>(((Height - 1 - Height / 2) * Width + Width / 2) * 4)];
+    EXPECT_LT(std::abs(wall[0] - wall[1]), 10) << "grey wall, not red";
+}
+
 // What the renderer draws and lights by comes from the drawn engine's live lists: not another
 // engine's objects, not a disabled renderer or light, not anything on an inactive object.
 TEST_F(RenderWorldTest, OnlyTheDrawnEnginesEnabledRenderersAndLightsTakePart) {
