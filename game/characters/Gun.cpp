@@ -205,11 +205,14 @@ void Gun::effect(const char* name, const Vec3& at, const Quat& rotation, const V
             break;
         }
     if (!o) {
+        // Made asleep so that its renderer wakes with its mesh already named.
         o = &engine().createObject(name);
+        o->setActive(false);
         MeshRenderer& r = o->addComponent<MeshRenderer>();
         r.mesh = std::string(name) == "Tracer" ? "cube" : "sphere";
         r.castShadows = false;
         r.receiveShadows = false;
+        o->setActive(true);
         effects_.push_back({o->ref(), seconds});
     }
     o->transform().setPosition(at);

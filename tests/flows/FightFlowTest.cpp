@@ -53,6 +53,9 @@ TEST(FightFlow, TheBotClearsLevelZeroOfEachMissionInTimeWithEveryKillCounted) {
         EXPECT_LT(secondsOf(won), m.timeLimit) << "won only after the clock ran out";
         EXPECT_FALSE(r.has("trace active Canvas/FailedPanel 1"));
         EXPECT_FALSE(r.has("info Time's Up You Are Late"));
+        // A whole fight, shots and their effects included, goes by without a fault logged.
+        const long fault = r.frameStarting("error ");
+        EXPECT_EQ(fault, -1) << "a fault was logged at frame " << fault;
         // Both of the level's enemies reached the objective controller: none left, two killed.
         const long dump = r.dumpFrames().back();
         EXPECT_EQ(r.dumpedText(dump, "Canvas/HUD/ZoombieCountingBar/Kill"), "0");
