@@ -12,6 +12,8 @@
 //   ModeSelection   training (the vehicle store first) or carrier (straight to the levels)
 //   VehicleSelection, AltMainMenu
 // Every interface is on a 1280x720 canvas.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +22,8 @@
 
 #include "GeneratedFile.h"
 #include "engine/data/Value.h"
+#include "engine/render/Model.h"
+#include "engine/render/ModelLoader.h"
 
 using tg::Value;
 
@@ -170,6 +174,14 @@ Node buttonNode(const std::string& name, Value rect, const std::string& caption,
     b.child(label("Label", caption, fontSize));
     return b;
 }
+// "LOCKED" on a dark badge at the foot of a store's window, where it stays legible over the lit
+// stand; the store shows it while the item on the stand is not owned.
+Node lockBadge() {
+    Node badge("Lock");
+    badge.off().add(rectAt(vec2(0.5, 0), vec2(220, 50), vec2(0, 14))).add(image("#0A0F14C0"));
+    badge.child(label("Label", "LOCKED", 30, Gold));
+    return badge;
+}
 // The screen-wide shade behind a pop-up: it keeps clicks off what lies beneath.
 Node shade() { return std::move(Node("Shade").add(stretch()).add(image(Dim, true))); }
 
@@ -245,6 +257,8 @@ struct Gun {
     int price = 0;
     std::string model;
     double range = 0, damage = 0, clipSize = 0;
+    int slot = 1, pellets = 1;  // a sidearm is carried in slot 1; more than one pellet: a shotgun
+    bool launcher = false;      // fires a projectile
     std::vector<std::string> stats;  // the specification card's lines
 };
 
@@ -271,6 +285,9 @@ std::vector<Gun> readGuns(const std::string& path) {
         gun.range = num(s, "range", where);
         gun.damage = num(s, "damage", where);
         gun.clipSize = num(s, "clipSize", where);
+        gun.slot = static_cast<int>(num(g, "slot", where));
+        if (s.find("pellets")) gun.pellets = static_cast<int>(num(s, "pellets", where));
+        gun.launcher = s.find("projectile") != nullptr;
         gun.stats = {"Damage " + whole(num(s, "damage", where)),
                      "Fire rate " + figure(num(s, "fireRate", where)) + " a second",
                      "Range " + whole(num(s, "range", where)) + " m", "Clip " + whole(num(s, "clipSize", where))};
@@ -468,7 +485,7 @@ Node gunStorePanel(const std::vector<Gun>& guns) {
     Node stand("Stand");
     stand.add(rectAt(vec2(0, 0.5), vec2(560, 400), vec2(60, 20))).add(image("#FFFFFF0C"));
     stand.child(labelAt("Name", rectAt(vec2(0.5, 1), vec2(520, 60), vec2(0, -10)), guns[0].name, 38));
-    stand.child(labelAt("Lock", rectAt(vec2(0.5, 0), vec2(260, 50), vec2(0, 20)), "LOCKED", 30, Gold).off());
+    stand.child(lockBadge());
     stand.child(buttonNode("Previous", rectAt(vec2(0, 0.5), vec2(60, 90), vec2(10, 0)), "<",
                            {binding(MenuObj, "GunSelection", "PreviousGun")}, Grey, 40));
     stand.child(buttonNode("Next", rectAt(vec2(1, 0.5), vec2(60, 90), vec2(-10, 0)), ">",
@@ -620,25 +637,47 @@ Node camera(const std::string& name, bool mainCamera, Value position, Value rota
 
 // A gun made of the renderer's shapes, sized by its figures: longer for a longer range, a
 // thicker barrel for a heavier hit. Used where the gun has no model of its own.
+// A gun made of shapes, its muzzle towards +Z, in the look of its kind: a launcher's tube, a
+// shotgun's heavy barrel and pump, a sidearm's slide and grip, or a rifle; the long guns grow
+// with their range.
 Node gunShape(const Gun& g) {
     Node gun("Shape");
-    const double length = 0.5 + g.range * 0.012;
-    const double bore = 0.06 + g.damage * 0.0015;
-    gun.child(shape("Body", "cube", vec3(0, 0.55, 0), vec3(0.16, 0.2, length * 0.55), "#3C4046"));
-    gun.child(shape("Barrel", "cylinder", vec3(0, 0.6, length * 0.45), vec3(bore, length * 0.3, bore), "#2A2D31",
-                    vec3(90, 0, 0)));
-    gun.child(shape("Grip", "cube", vec3(0, 0.38, -length * 0.12), vec3(0.12, 0.26, 0.12), "#5A4632",
-                    vec3(-15, 0, 0)));
-    if (g.clipSize > 6)
-        gun.child(shape("Clip", "cube", vec3(0, 0.36, length * 0.08), vec3(0.09, 0.22, 0.1), "#2A2D31"));
-    if (length > 1.0)
-        gun.child(shape("Stock", "cube", vec3(0, 0.5, -length * 0.42), vec3(0.12, 0.22, length * 0.3), "#5A4632"));
+    const char* const Metal = "#3C4046";
+    const char* const Dark = "#2A2D31";
+    const char* const Wood = "#5A4632";
+    auto barrel = [&](double bore, double from, double to, double y) {
+        gun.child(shape("Barrel", "cylinder", vec3(0, y, (from + to) * 0.5), vec3(bore, (to - from) * 0.5, bore), Dark,
+                        vec3(90, 0, 0)));
+    };
+    if (g.launcher) {
+        gun.child(shape("Tube", "cylinder", vec3(0, 0.62, 0), vec3(0.24, 0.8, 0.24), "#4B5320", vec3(90, 0, 0)));
+        gun.child(shape("Sight", "cube", vec3(-0.14, 0.74, 0.15), vec3(0.06, 0.1, 0.22), Dark));
+        gun.child(shape("Grip", "cube", vec3(0, 0.4, -0.15), vec3(0.1, 0.24, 0.1), Wood, vec3(-15, 0, 0)));
+        gun.child(shape("FrontGrip", "cube", vec3(0, 0.42, 0.3), vec3(0.09, 0.2, 0.09), Dark));
+        return gun;
+    }
+    if (g.slot == 1) {
+        gun.child(shape("Slide", "cube", vec3(0, 0.62, 0.05), vec3(0.14, 0.16, 0.5), Metal));
+        barrel(0.07, 0.28, 0.38, 0.64);
+        gun.child(shape("Grip", "cube", vec3(0, 0.42, -0.12), vec3(0.12, 0.32, 0.15), Wood, vec3(-15, 0, 0)));
+        gun.child(shape("Guard", "cube", vec3(0, 0.5, 0.05), vec3(0.04, 0.08, 0.16), Dark));
+        return gun;
+    }
+    const double length = std::max(1.1, 0.5 + g.range * 0.012);
+    const double bore = g.pellets > 1 ? 0.11 : 0.06 + g.damage * 0.0015;
+    gun.child(shape("Body", "cube", vec3(0, 0.55, 0), vec3(0.16, 0.2, length * 0.4), Metal));
+    barrel(bore, length * 0.2, length * 0.62, 0.6);
+    if (g.pellets > 1) gun.child(shape("Pump", "cube", vec3(0, 0.49, length * 0.36), vec3(0.13, 0.1, length * 0.2), Wood));
+    gun.child(shape("Grip", "cube", vec3(0, 0.38, -length * 0.12), vec3(0.12, 0.26, 0.12), Wood, vec3(-15, 0, 0)));
+    if (g.clipSize > 6) gun.child(shape("Clip", "cube", vec3(0, 0.36, length * 0.08), vec3(0.09, 0.22, 0.1), Dark));
+    gun.child(shape("Stock", "cube", vec3(0, 0.5, -length * 0.36), vec3(0.12, 0.22, length * 0.3), Wood));
     return gun;
 }
 
 // The showroom: the store's items on a lit stand, one shown at a time and turning, seen by a
 // camera that puts the stand in the left half of the screen, behind the store's window onto it.
-Node showroom(const std::string& group, std::vector<Node> items, double distance, double height, bool active) {
+Node showroom(const std::string& group, std::vector<Node> items, double distance, double height, double standSize,
+              bool active) {
     Node room("Showroom");
     if (!active) room.off();
     room.at(vec3(0, -100, 0));  // out of the way of anything else the scene shows
@@ -646,12 +685,32 @@ Node showroom(const std::string& group, std::vector<Node> items, double distance
     room.child(camera("Camera", true, vec3(distance * 0.5, height, -distance), vec3(12, -8, 0), 40));
     room.child(light("Key", "Directional", vec3(0, 5, 0), vec3(45, -30, 0), 1.2, "#FFF4E0", "Soft"));
     room.child(light("Rim", "Point", vec3(-2, 3, 2.5), vec3(0, 0, 0), 2.0, "#A0C4FF", "None", 12));
-    room.child(shape("Stand", "cylinder", vec3(0, 0.05, 0), vec3(2.0, 0.05, 2.0), "#6E7781"));
-    room.child(shape("Floor", "plane", vec3(0, 0, 0), vec3(3, 1, 3), "#2C3540"));
+    room.child(shape("Stand", "cylinder", vec3(0, 0.05, 0), vec3(standSize, 0.05, standSize), "#6E7781"));
+    room.child(shape("Floor", "plane", vec3(0, 0, 0), vec3(3 * standSize / 2, 1, 3 * standSize / 2), "#2C3540"));
     Node list(group);
     for (Node& item : items) list.child(std::move(item));
     room.child(std::move(list));
     return room;
+}
+
+// The vehicle stand's width, and the model of `name` sized and placed to stand on it: its foot
+// on the stand's top, the middle of its footprint over the stand's centre (where it turns), and
+// the whole footprint inside the stand's rim as it turns, whatever size the model was made at.
+const double VehicleStand = 4.4;
+Node fittedModel(const std::string& content, const std::string& name, const std::string& color, double radius) {
+    std::string error;
+    const std::shared_ptr<tg::Model> model = tg::loadModelFile(content + "/models/" + name + ".glb", name, error);
+    if (!model) throw Failure{"model \"" + name + "\": " + error};
+    const tg::Bounds& b = model->bounds;
+    const glm::vec3 size = b.max - b.min;
+    const double reach = 0.5 * std::hypot(size.x, size.z);
+    if (b.empty || !(reach > 0)) throw Failure{"model \"" + name + "\" has nothing to stand on a stand"};
+    const double k = radius / reach;
+    const glm::vec3 mid = b.center();
+    Node looks("Model");
+    looks.transform = transformOf(vec3(-mid.x * k, -b.min.y * k, -mid.z * k), nullptr, vec3(k, k, k));
+    looks.add(meshRenderer(name, color));
+    return looks;
 }
 
 // One store item on the stand: off until the store shows it, turning 30 degrees a second.
@@ -808,7 +867,7 @@ Value mainMenu(const std::vector<Gun>& guns, const std::vector<std::string>& qua
     items.front().active = true;
     return scene("The main menu: play, the gun store, settings, links and quitting, over a view of the town. Written "
                  "by townguard-frontgen.",
-                 {std::move(menu), adsFacade(), menuBackdrop(), showroom("GunModels", std::move(items), 5.0, 1.7, false),
+                 {std::move(menu), adsFacade(), menuBackdrop(), showroom("GunModels", std::move(items), 5.0, 1.7, 2.0, false),
                   std::move(c)});
 }
 
@@ -931,14 +990,14 @@ Value modeSelection() {
 
 // ---- VehicleSelection ------------------------------------------------------------------------
 
-Value vehicleSelection(const std::vector<Vehicle>& vehicles) {
+Value vehicleSelection(const std::vector<Vehicle>& vehicles, const std::string& content) {
     const std::string store = "Store";
     Node c = canvas(false, "Canvas/Card/Play", {refTo("Canvas/Back", "Button")});
     c.child(labelAt("Title", rectAt(vec2(0.5, 1), vec2(800, 70), vec2(0, -20)), "Choose Your Vehicle", 48));
     c.child(coinBar("", ""));
     Node stand("Stand");
     stand.add(rectAt(vec2(0, 0.5), vec2(600, 420), vec2(50, 0))).add(image("#FFFFFF0C"));
-    stand.child(labelAt("Lock", rectAt(vec2(0.5, 0), vec2(260, 50), vec2(0, 20)), "LOCKED", 30, Gold).off());
+    stand.child(lockBadge());
     stand.child(buttonNode("Previous", rectAt(vec2(0, 0.5), vec2(60, 90), vec2(10, 0)), "<",
                            {binding(store, "VehicleSelection", "PreviousVehicle")}, Grey, 40));
     stand.child(buttonNode("Next", rectAt(vec2(1, 0.5), vec2(60, 90), vec2(-10, 0)), ">",
@@ -970,9 +1029,7 @@ Value vehicleSelection(const std::vector<Vehicle>& vehicles) {
         list.push_back(refTo("Showroom/VehicleModels/" + v.name));
         prices.push_back(v.price);
         infos.push_back(v.info);
-        Node looks("Model");
-        looks.add(meshRenderer(v.model, v.color));
-        items.push_back(standItem(v.name, std::move(looks)));
+        items.push_back(standItem(v.name, fittedModel(content, v.model, v.color, VehicleStand / 2 - 0.1)));
     }
     Node s(store);
     s.add(component("VehicleSelection", {{"totalEarningTxt", refTo("Canvas/Coins/Balance", "Text")},
@@ -989,7 +1046,7 @@ Value vehicleSelection(const std::vector<Vehicle>& vehicles) {
                                           {"lockBadge", refTo("Canvas/Stand/Lock")}}));
     s.add(component("SceneLoader"));
     items.front().active = true;  // the first vehicle shows until the player browses
-    Node room = showroom("VehicleModels", std::move(items), 9.0, 3.2, true);
+    Node room = showroom("VehicleModels", std::move(items), 10.5, 3.6, VehicleStand, true);
     return scene("The vehicle store. Written by townguard-frontgen.", {std::move(s), adsFacade(), std::move(room), std::move(c)});
 }
 
@@ -1067,7 +1124,7 @@ int main(int argc, char** argv) {
         outs.push_back({"MainMenu", mainMenu(guns, quality, content), gunsPath + " and " + qualityPath});
         outs.push_back({"LevelSelection", levelSelection(), self});
         outs.push_back({"ModeSelection", modeSelection(), self});
-        outs.push_back({"VehicleSelection", vehicleSelection(vehicles), vehiclesPath});
+        outs.push_back({"VehicleSelection", vehicleSelection(vehicles, content), vehiclesPath});
         outs.push_back({"AltMainMenu", altMainMenu(), self});
         int differing = 0;
         for (const Out& o : outs) {

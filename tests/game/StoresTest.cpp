@@ -4,6 +4,8 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
+#include "engine/render/Model.h"
+#include "engine/render/RenderComponents.h"
 #include "game/menus/GunSelection.h"
 #include "game/menus/MainMenuScript.h"
 #include "game/menus/VehicleSelection.h"
@@ -192,6 +194,59 @@ TEST(Stores, OpeningAStoreKeepsTheSoundSetting) {
         }
     }
     AudioListener::setVolume(1.0f);
+}
+
+// Each store item turns on its stand: every part of it stays inside the stand's rim as it turns
+// (however big its model was made), and a vehicle stands on the stand's top rather than sinking
+// into it or floating over it.
+TEST(Stores, EveryItemTurnsInsideItsStandAndAVehicleStandsOnIt) {
+    struct Case {
+        const char* scene;
+        const char* group;
+        bool standsOnTop;
+    };
+    for (const Case& c : {Case{"MainMenu", "Showroom/GunModels", false},
+                          Case{"Vehicle Selection", "Showroom/VehicleModels", true}}) {
+        MissionScene m(c.scene);
+        const Transform& stand = m.object("Showroom/Stand").transform();
+        const float rim = stand.lossyScale().x * 0.5f;        // the unit cylinder is 1 across
+        const float top = stand.position().y + stand.lossyScale().y;  // and 2 high
+        const std::vector<GameObject*>& items = m.object(c.group).children();
+        ASSERT_FALSE(items.empty()) << c.group;
+        for (GameObject* item : items) {
+            SCOPED_TRACE(std::string(c.scene) + ": " + item->name);
+            const Vec3 axis = item->transform().position();
+            EXPECT_LT(glm::length(Vec2(axis.x, axis.z) - Vec2(stand.position().x, stand.position().z)), 1e-3f)
+                << "it turns about the stand's centre";
+            float reach = 0, lowest = 1e9f;
+            int parts = 0;
+            std::vector<GameObject*> open{item};
+            while (!open.empty()) {
+                GameObject* o = open.back();
+                open.pop_back();
+                for (GameObject* k : o->children()) open.push_back(k);
+                MeshRenderer* r = o->getComponent<MeshRenderer>();
+                if (!r) continue;
+                const Model* model = r->model();
+                ASSERT_TRUE(model) << o->path();
+                ++parts;
+                for (int corner = 0; corner < 8; ++corner) {
+                    const Vec3 local((corner & 1) ? model->bounds.max.x : model->bounds.min.x,
+                                     (corner & 2) ? model->bounds.max.y : model->bounds.min.y,
+                                     (corner & 4) ? model->bounds.max.z : model->bounds.min.z);
+                    const Vec3 p = o->transform().transformPoint(local);
+                    reach = std::max(reach, glm::length(Vec2(p.x - axis.x, p.z - axis.z)));
+                    lowest = std::min(lowest, p.y);
+                }
+            }
+            ASSERT_GT(parts, 0);
+            EXPECT_LE(reach, rim);
+            EXPECT_GE(lowest, top - 0.01f) << "it sinks into the stand";
+            if (c.standsOnTop) {
+                EXPECT_NEAR(lowest, top, 0.01f);
+            }
+        }
+    }
 }
 
 }  // namespace
