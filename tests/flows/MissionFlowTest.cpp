@@ -119,7 +119,8 @@ TEST(MissionFlow, WithoutASkipTheBriefingEndsByItselfEightSecondsIn) {
 
 // ---- kills through every step to the complete panel ---------------------------------------------
 
-// Level 3 of Mission1 is "Kill 2", "Secure", "Kill 1". Each report waits out the fade before it.
+// Level 3 of Mission1 is "Kill 2", "Destroy", "Kill 1" (the script's checkpoint report advances the
+// middle step as the cache's destruction would). Each report waits out the fade before it.
 const double LastKill = 9.0;
 std::string levelThreeScript() {
     return at(0.5, Skip) + at(3.0, Kill) + at(3.5, Kill)  // the first step's two enemies

@@ -67,6 +67,20 @@ std::vector<GameObject*> enemiesOf(const Level& level) {
     return out;
 }
 
+// The guards of a level: enemies under its root whose deaths do not count, but who fight all the same.
+int guardsOf(Engine& engine, const Level& level) {
+    int n = 0;
+    for (AIController* ai : engine.findObjectsOfType<AIController>(true)) {
+        if (!ai->gameObject().compareTag("activeEnemy")) continue;
+        for (GameObject* o = ai->gameObject().parent(); o; o = o->parent())
+            if (o == level.Levelobject.get()) {
+                ++n;
+                break;
+            }
+    }
+    return n;
+}
+
 class BuiltLevels : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BuiltLevels, EachStatementSpeaksOfWhatItsStepsAsk) {
@@ -168,8 +182,8 @@ TEST_P(BuiltLevels, TheFightGetsHarderFromLevelToLevel) {
     MissionScene m(GetParam());
     const ObjectiveHandler& oh = m.the<ObjectiveHandler>();
     const TimeController& clock = m.the<TimeController>();
-    float lastHealth = 0.0f, lastDamage = 0.0f;
-    int lastLimit = 0;
+    float lastHealth = 0.0f, lastDamage = 0.0f, lastWeight = 0.0f;
+    int lastLimit = 0, lastFighting = 0;
     std::vector<int> enemies;
     for (std::size_t L = 0; L < oh.AllObjectives.size(); ++L) {
         // The survival level's enemies come from its zones, and are as tough as its neighbours';
@@ -190,6 +204,14 @@ TEST_P(BuiltLevels, TheFightGetsHarderFromLevelToLevel) {
         lastHealth = health;
         lastDamage = damage;
         if (survival) continue;
+        // Who must be fought, the enemies the steps count and the guards beside them, never
+        // fewer than before, and with their health, more to shoot through from level to level.
+        const int fighting = static_cast<int>(placed.size()) + guardsOf(m.engine, oh.AllObjectives[L]);
+        const float weight = static_cast<float>(fighting) * health;
+        EXPECT_GE(fighting, lastFighting) << "level " << L;
+        EXPECT_GT(weight, lastWeight) << "level " << L << ": " << fighting << " enemies of health " << health;
+        lastFighting = fighting;
+        lastWeight = weight;
         EXPECT_GT(clock.timeToCompleteLevels.at(L), lastLimit) << "more to do, more time";
         lastLimit = clock.timeToCompleteLevels.at(L);
         enemies.push_back(static_cast<int>(placed.size()));
