@@ -5,8 +5,9 @@
 // game, as a player's start of the program would be; the wall time counted is the runs' own, from
 // the options to the exit status.
 //
-// Prints per level the limit, the game time the level was won at, the frames and the wall time of
-// the run; then the campaign's wall time. With --repetitions N the campaign is played N times over,
+// Prints per level the limit, the game time the level was won at, the health the soldier lost on
+// the way (what the level took out of the bot, healed or not), the frames and the wall time of the
+// run; then the campaign's wall time. With --repetitions N the campaign is played N times over,
 // each from a fresh store, and the median is printed too. Exits 1 if any level is lost.
 // Run: taskset -c 3 build/bin/bench_campaign --repetitions 3
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "game/GameComponents.h"
 #include "game/bot/Autoplay.h"
+#include "game/characters/CharacterHealth.h"
 
 namespace {
 
@@ -61,15 +63,22 @@ std::vector<Level> levelTable() {
     return out;
 }
 
-// Notes the frame the mission scene began and, once a result panel has stopped the game (the time
-// scale down to 0.001) for a real second, which panel it was; then ends the run.
+// Notes the frame the mission scene began, the soldier's lost health and, once a result panel has
+// stopped the game (the time scale down to 0.001) for a real second, which panel it was; then ends
+// the run.
 class Watch : public EngineSystem {
 public:
-    Watch(Engine& engine, const std::string& mission, long& entered, long& over, bool& won)
-        : engine_(engine), mission_(mission), entered_(entered), over_(over), won_(won) {}
+    Watch(Engine& engine, const std::string& mission, long& entered, long& over, bool& won, float& hurt)
+        : engine_(engine), mission_(mission), entered_(entered), over_(over), won_(won), hurt_(hurt) {}
     PhaseSet phases() const override { return Phase::Update; }
     void run(Phase) override {
-        if (entered_ < 0 && engine_.scene().name == mission_) entered_ = static_cast<long>(Time::frameCount());
+        if (engine_.scene().name != mission_) return;
+        if (entered_ < 0) entered_ = static_cast<long>(Time::frameCount());
+        if (GameObject* soldier = engine_.findWithTag("Player"))
+            if (auto* h = soldier->getComponent<game::CharacterHealth>()) {
+                if (lastHealth_ >= 0.0f && h->Health < lastHealth_) hurt_ += lastHealth_ - std::max(h->Health, 0.0f);
+                lastHealth_ = std::max(h->Health, 0.0f);
+            }
         if (Time::timeScale() > 0.01f) {
             stoppedFor_ = 0.0f;
             return;
@@ -89,6 +98,8 @@ private:
     long& entered_;
     long& over_;
     bool& won_;
+    float& hurt_;
+    float lastHealth_ = -1.0f;
     float stoppedFor_ = 0.0f;
     bool told_ = false;
 };
@@ -98,6 +109,7 @@ struct Played {
     double wallSeconds = 0;
     long entered = -1, over = -1;
     bool won = false;
+    float hurt = 0.0f;
 };
 
 Played play(const std::string& dir, const std::string& prefs, const std::string& scene, const std::string& script,
@@ -114,7 +126,7 @@ Played play(const std::string& dir, const std::string& prefs, const std::string&
     opt.contentDir = Content;
     opt.addGameSystems = [&p, mission](Engine& engine) {
         engine.add<game::Autoplay>();
-        if (!mission.empty()) engine.add<Watch>(engine, mission, p.entered, p.over, p.won);
+        if (!mission.empty()) engine.add<Watch>(engine, mission, p.entered, p.over, p.won, p.hurt);
     };
     const auto t0 = std::chrono::steady_clock::now();
     p.status = runGame(opt);
@@ -139,15 +151,15 @@ double campaign(const std::vector<Level>& levels, bool print) {
     const std::string dir = made, prefs = dir + "/prefs.sqlite3";
     double total = 0;
     bool ok = true;
-    if (print) std::printf("%-10s %5s %8s %9s %7s %8s\n", "mission", "level", "limit s", "won at s", "frames", "wall ms");
+    if (print) std::printf("%-10s %5s %8s %9s %6s %7s %8s\n", "mission", "level", "limit s", "won at s", "hurt", "frames", "wall ms");
     for (const Level& lv : levels) {
         const Played p = play(dir, prefs, "LevelSelection",
                               "at 0.3 click " + lv.scene + "\nat 0.6 click Play\nat 600 quit\n", lv.scene);
         total += p.wallSeconds;
         const double wonAt = p.entered >= 0 && p.over >= 0 ? static_cast<double>(p.over - p.entered) * Dt - 2.0 : -1;
         if (print)
-            std::printf("%-10s %5d %8.0f %9.1f %7ld %8.1f%s\n", lv.scene.c_str(), lv.level, lv.seconds, wonAt,
-                        p.over - p.entered, p.wallSeconds * 1000.0, p.won ? "" : "  LOST");
+            std::printf("%-10s %5d %8.0f %9.1f %6.0f %7ld %8.1f%s\n", lv.scene.c_str(), lv.level, lv.seconds, wonAt,
+                        p.hurt, p.over - p.entered, p.wallSeconds * 1000.0, p.won ? "" : "  LOST");
         if (p.status != 0 || !p.won) {
             ok = false;
             break;
@@ -160,7 +172,7 @@ double campaign(const std::vector<Level>& levels, bool print) {
                                       "at 2.6 quit\n",
                                       "");
             total += store.wallSeconds;
-            if (print) std::printf("%-10s %5s %8s %9s %7s %8.1f\n", "GunStore", "-", "-", "-", "-", store.wallSeconds * 1000.0);
+            if (print) std::printf("%-10s %5s %8s %9s %6s %7s %8.1f\n", "GunStore", "-", "-", "-", "-", "-", store.wallSeconds * 1000.0);
             if (store.status != 0 || prefInt(prefs, "Gun2") != 1) {
                 std::printf("campaign: the rifle was not bought\n");
                 ok = false;
