@@ -150,7 +150,7 @@ template <class T>
 T* GameObject::getComponent() const {
     for (auto& c : components_)
         if (c->alive())
-            if (T* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = objectCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -159,7 +159,7 @@ std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (c->alive())
-            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = objectCast<T>(c.get())) out.push_back(t);
     return out;
 }
 

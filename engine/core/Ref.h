@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "engine/core/Object.h"
+#include "engine/core/TypeCast.h"
 
 namespace tg {
 
@@ -45,7 +46,7 @@ public:
         if constexpr (std::is_same_v<T, Object>) {
             return o;
         } else {
-            return o ? dynamic_cast<T*>(o) : nullptr;
+            return objectCast<T>(o);
         }
     }
     explicit operator bool() const { return get() != nullptr; }
