@@ -31,6 +31,7 @@ constexpr int MaxLightsPerDraw = 4;
 constexpr std::size_t MaxFrameLights = 32;  // a bit each in an item's set of lights
 constexpr int FlushTriangles = 5000;
 constexpr float MinScreenShare = 0.01f;  // at 720 lines, about 4 pixels from the middle to the edge
+constexpr float PrepassShare = 0.1f;     // bounds' radius over distance: about a tenth of the view's height and more
 
 // The lit shaders come in variants, made when first needed, for each number of lights an object
 // takes (LIGHTS, 0 to 4), each kind of sun shadow (SHADOWS: 0 none, 1 hard, 2 soft), whether the
@@ -50,6 +51,7 @@ layout(location = 6) in vec4 model3;
 layout(location = 7) in vec4 tint;
 uniform mat4 viewProj;
 uniform mat4 lightViewProj;
+invariant gl_Position;  // the depth pre-pass must meet the very same depths
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -168,10 +170,12 @@ layout(location = 4) in vec4 model1;
 layout(location = 5) in vec4 model2;
 layout(location = 6) in vec4 model3;
 uniform mat4 lightViewProj;
+invariant gl_Position;
 out vec2 vUv;
 void main() {
     vUv = uv;
-    gl_Position = lightViewProj * (mat4(model0, model1, model2, model3) * vec4(position, 1.0));
+    vec4 w = mat4(model0, model1, model2, model3) * vec4(position, 1.0);
+    gl_Position = lightViewProj * w;
 }
 )";
 
@@ -808,7 +812,8 @@ void Renderer::drawSky(const glm::mat4& invViewProj, const Vec3& eye) {
 
 // Draws `order` (indices into items_, sorted so that runs of one primitive and material sit
 // together): each run of static items as one instanced call, each deformed item on its own.
-void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order) {
+void Renderer::drawPass(Pass pass, const std::vector<std::uint32_t>& order) {
+    const bool depthOnly = pass != Pass::Color;
     // This pass's instances first, in one upload.
     instances_.clear();
     for (std::uint32_t i : order) instances_.push_back({items_[i].world, items_[i].tint});
@@ -838,7 +843,8 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
                 // while their lamps together are no more than one draw takes, and unlit ones keep
                 // to themselves: a lamp costs every pixel of what it is drawn on, a draw call this
                 // thread's time.
-                if (!shadowPass) {
+                if (pass == Pass::Depth && next.lod != first.lod) break;
+                if (pass == Pass::Color) {
                     if (next.lod != first.lod || next.receiveShadows != first.receiveShadows ||
                         (next.lights == 0) != (lights == 0) || std::popcount(lights | next.lights) > mostLights)
                         break;
@@ -871,7 +877,7 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
         const Color base = m ? m->baseColor : Color::white();
         const bool textured = m && m->texture >= 0 && first.model && static_cast<std::size_t>(m->texture) < first.model->textures.size();
         LitProgram* v = nullptr;
-        if (shadowPass) {
+        if (depthOnly) {
             const gl::Program& p = depth_[cutoff > 0.0f ? 1 : 0];
             if (&p != depthProgram) {
                 depthProgram = &p;
@@ -894,7 +900,7 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
             glUniform4f(v->baseColor, base.r, base.g, base.b, base.a);
         }
         glActiveTexture(GL_TEXTURE0);
-        if ((!shadowPass && textured) || (shadowPass && cutoff > 0.0f))
+        if ((!depthOnly && textured) || (depthOnly && cutoff > 0.0f))
             glBindTexture(GL_TEXTURE_2D, textured ? texture(first.model->textures[static_cast<std::size_t>(m->texture)]) : whiteTexture_.id());
         if (v) {
             const Vec3 emissive = m ? m->emissive : Vec3(0.0f);
@@ -916,7 +922,7 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
         }
         // A shadow shows an outline only: it takes the simplest level.
         GpuPrimitive& g = gpu(*first.primitive);
-        const int level = shadowPass ? 3 : first.lod;
+        const int level = pass == Pass::Shadow ? 3 : first.lod;
         const auto* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(g.first[level]) * sizeof(std::uint32_t));
         const int triangles = g.count[level] / 3;
         if (first.streamBase < 0) {
@@ -939,8 +945,12 @@ void Renderer::drawPass(bool shadowPass, const std::vector<std::uint32_t>& order
             trianglesSinceFlush_ = 0;
             glFlush();
         }
+        if (pass == Pass::Depth) {
+            stats_.prepassTriangles += triangles * count;
+            continue;
+        }
         stats_.triangles += triangles * count;
-        if (shadowPass) stats_.shadowCasters += count;
+        if (pass == Pass::Shadow) stats_.shadowCasters += count;
         else stats_.visible += count;
     }
     glBindVertexArray(0);
@@ -1000,7 +1010,10 @@ bool Renderer::prepare(const Engine& engine, Vec2 framebufferPixels) {
         auto lampKey = [](std::uint32_t l) {
             return l == 0 ? 0 : (static_cast<std::uint64_t>(std::countr_zero(l) + 1) << 32) | l;
         };
-        return lampKey(x.lights) < lampKey(y.lights);
+        if (lampKey(x.lights) != lampKey(y.lights)) return lampKey(x.lights) < lampKey(y.lights);
+        // Nearest first within a run too: one instanced draw of a whole town's boxes then fills
+        // the near walls before the far ones they hide, whose pixels the depth test spares.
+        return x.distance < y.distance;
     };
     visibleOrder_.clear();
     casterOrder_.clear();
@@ -1010,6 +1023,17 @@ bool Renderer::prepare(const Engine& engine, Vec2 framebufferPixels) {
     }
     std::sort(visibleOrder_.begin(), visibleOrder_.end(), sortKey);
     std::sort(casterOrder_.begin(), casterOrder_.end(), sortKey);
+    // The depth pre-pass, where the sun's shadows make every shaded pixel dear: what is opaque,
+    // stands still and is big on screen, the rest of the picture's overdraw is not worth this
+    // thread's time (the people, deformed each frame and mostly in front, would cost it their
+    // vertices twice for little).
+    prepassOrder_.clear();
+    for (std::uint32_t i = 0; shadows && i < visibleOrder_.size(); ++i) {
+        const Item& item = items_[visibleOrder_[i]];
+        if (item.streamBase < 0 && !(item.material && item.material->alphaMode == AlphaMode::Mask) &&
+            item.radius >= PrepassShare * std::max(item.distance, 1.0f))
+            prepassOrder_.push_back(visibleOrder_[i]);
+    }
     frame_ = {camera, fullW, fullH, width, height, samples, shadows};
     return true;
 }
@@ -1051,7 +1075,7 @@ void Renderer::submit() {
         // Casters' far sides make the map: what faces the sun is then never shadowed by its own
         // surface, and flat ground, which shows the sun its front alone, costs the map nothing.
         glCullFace(GL_FRONT);
-        drawPass(true, casterOrder_);
+        drawPass(Pass::Shadow, casterOrder_);
         glCullFace(GL_BACK);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -1067,7 +1091,17 @@ void Renderer::submit() {
     ++frameNumber_;  // every variant takes this frame's view when it is first used in it
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_.id() : 0);
-    drawPass(false, visibleOrder_);
+    if (!prepassOrder_.empty()) {
+        // Depth alone first: then every pixel is shaded once, by what is nearest there.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glUseProgram(depth_[0].id());
+        glUniformMatrix4fv(depth_[0].uniform("lightViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+        drawPass(Pass::Depth, prepassOrder_);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+    }
+    drawPass(Pass::Color, visibleOrder_);
+    glDepthFunc(GL_LESS);
     // The sky last, at the far plane, where nothing was drawn: no pixel is shaded twice for it.
     if (camera->clearFlags == CameraClearFlags::Skybox) {
         glDisable(GL_CULL_FACE);

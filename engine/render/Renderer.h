@@ -3,8 +3,9 @@
 // goes on top.
 //
 // One frame: the sky gradient; a depth map from the sun (the brightest directional light with
-// shadows) over the part of the view the quality level's shadow distance covers; then every
-// visible mesh, lit by the sun, the ambient light and up to four point or spot lights each, with
+// shadows) over the part of the view the quality level's shadow distance covers; with it, the
+// view's depth alone for what is big, opaque and still, so that every pixel is shaded once; then
+// every visible mesh, lit by the sun, the ambient light and up to four point or spot lights each, with
 // fog. Objects beyond the draw distance, outside the view or wholly behind the view's big boxes (a
 // town's walls, see OcclusionBuffer) are not drawn, farther objects use
 // their models' simpler versions, and every run of one mesh with one material is one instanced
@@ -63,7 +64,8 @@ public:
         int occluded = 0;       // objects in view left out behind big boxes (a town's walls)
         int drawCalls = 0;      // both passes
         int shadowCasters = 0;  // primitives drawn into the shadow map
-        int triangles = 0;      // both passes
+        int triangles = 0;      // the shadow map's and the picture's
+        int prepassTriangles = 0;  // the view's depth drawn before the picture
         int deformedVertices = 0;
         bool shadows = false;
     };
@@ -111,7 +113,8 @@ private:
     void collectLights(const Engine& engine, const Vec3& eye);
     bool prepareShadows(const Camera& camera, float aspect);
     bool ensureShadowMap(int size);
-    void drawPass(bool shadowPass, const std::vector<std::uint32_t>& order);
+    enum class Pass { Shadow, Depth, Color };  // the sun's depth map, the view's depth alone, the picture
+    void drawPass(Pass pass, const std::vector<std::uint32_t>& order);
     void drawSky(const glm::mat4& invViewProj, const Vec3& eye);
     GpuPrimitive& gpu(const MeshPrimitive& p);
     unsigned texture(const TextureImage& t);
@@ -151,7 +154,7 @@ private:
 
     // Kept from frame to frame.
     std::vector<Item> items_;
-    std::vector<std::uint32_t> visibleOrder_, casterOrder_;
+    std::vector<std::uint32_t> visibleOrder_, casterOrder_, prepassOrder_;
     struct Run {
         std::uint32_t begin, end;  // in the pass's order
         float distance;            // its nearest item's

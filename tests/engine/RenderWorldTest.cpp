@@ -273,6 +273,37 @@ TEST_F(RenderWorldTest, WhatAWallHidesIsLeftOutAndWhatShowsPastItIsDrawn) {
     EXPECT_LT(std::abs(wall[0] - wall[1]), 10) << "grey wall, not red";
 }
 
+// Under the sun's shadows the view's depth is drawn first and each pixel then shaded once: the
+// picture must meet those depths exactly, or the background would show through the nearest wall.
+TEST_F(RenderWorldTest, TheDepthDrawnFirstLeavesNoHolesInThePicture) {
+    GameObject& eye = engine.createObject("Camera");
+    eye.tag = "MainCamera";
+    eye.transform().setPosition({0, 2, 0});
+    Camera& camera = eye.addComponent<Camera>();
+    camera.clearFlags = CameraClearFlags::SolidColor;
+    camera.backgroundColor = {1, 0, 1, 1};
+    Light& light = sun(LightShadows::Soft);
+    shape("cube", {0, 2, 6}, {6, 3, 1}).color = {0.2f, 0.8f, 0.3f, 1};   // its face 5.5 m ahead
+    shape("cube", {1, 2, 4}, {1, 1, 1}).color = {0.8f, 0.8f, 0.8f, 1};   // a smaller box before it
+    struct Case {
+        LightShadows shadows;
+        bool depthFirst;
+    };
+    for (const Case c : {Case{LightShadows::Soft, true}, Case{LightShadows::None, false}}) {
+        light.shadows = c.shadows;
+        const Frame f = draw();
+        EXPECT_EQ(renderer->stats().prepassTriangles > 0, c.depthFirst);
+        // The wall covers the middle of the picture, from about 48 to 132 down and 75 to 245 across.
+        int holes = 0;
+        for (int y = 60; y < 120; ++y)
+            for (int x = 90; x < 230; ++x) {
+                const unsigned char* p = &f.rgba[static_cast<std::size_t>(((Height - 1 - y) * Width + x) * 4)];
+                if (p[0] > 200 && p[1] < 60 && p[2] > 200) ++holes;
+            }
+        EXPECT_EQ(holes, 0) << (c.depthFirst ? "with" : "without") << " the depth drawn first";
+    }
+}
+
 // What the renderer draws and lights by comes from the drawn engine's live lists: not another
 // engine's objects, not a disabled renderer or light, not anything on an inactive object.
 TEST_F(RenderWorldTest, OnlyTheDrawnEnginesEnabledRenderersAndLightsTakePart) {
