@@ -104,6 +104,13 @@ void LevelSelection::UnlockMission(int num) {
     if (!counter) return;
     if (get(*counter) == 0) set(*counter, 0);
     unlockLevelNum = get(*counter);
+    // The game never stores a counter below 0; a damaged store's is read as 0, so the screen shows
+    // the first level open, as play (which starts it) and a fresh install do.
+    if (unlockLevelNum < 0) {
+        Log::warn("LevelSelection: mission " + std::to_string(num + 1) + "'s unlock counter is " +
+                  std::to_string(unlockLevelNum) + "; its first level is open");
+        unlockLevelNum = 0;
+    }
     UnlockLevels(unlockLevelNum);
 }
 

@@ -46,6 +46,9 @@ TEST(LevelSelection, OpensTheStoredMissionWithItsLevelsUpToTheCounter) {
         // The last level done leaves the counter past the buttons: all fifteen open, the last lit.
         {"mission 1 cleared", {{"M1UnlockedLevel", 15}}, 0, 15, 14},
         {"a counter far past the end", {{"M1UnlockedLevel", 1000}}, 0, 15, 14},
+        // A damaged store: the first level stays open and lit, as play starts it.
+        {"a counter below 0", {{"M1UnlockedLevel", -3}}, 0, 1, 0},
+        {"mission 2's counter below 0", {{"UnlockedMission", 1}, {"M2UnlockedLevel", -1}}, 1, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +108,7 @@ TEST(LevelSelection, PlayStartsTheHighestOpenLevelOfTheSelectedMission) {
         {"mission 2", {{"UnlockedMission", 1}, {"M2UnlockedLevel", 3}}, "Mission2", 3, "Mission2:3"},
         {"a cleared mission replays its last level", {{"M1UnlockedLevel", 15}}, "Mission1", 14, "Mission1:14"},
         {"no mission selected", {{"UnlockedMission", 5}, {"Level", 2}}, nullptr, 2, nullptr},
+        {"a counter below 0 starts the first level", {{"M1UnlockedLevel", -3}, {"Level", 2}}, "Mission1", 0, "Mission1:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
