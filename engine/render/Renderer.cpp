@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -30,6 +32,7 @@ constexpr GLuint AttrPosition = 0, AttrNormal = 1, AttrUv = 2, AttrModel = 3, At
 constexpr int MaxLightsPerDraw = 4;
 constexpr std::size_t MaxFrameLights = 32;  // a bit each in an item's set of lights
 constexpr int FlushTriangles = 5000;
+constexpr int MostThreadsToFlushFor = 4;
 constexpr float MinScreenShare = 0.01f;  // at 720 lines, about 4 pixels from the middle to the edge
 constexpr float PrepassShare = 0.1f;     // bounds' radius over distance: about a tenth of the view's height and more
 
@@ -258,7 +261,25 @@ float maxScale(const glm::mat4& m) {
 
 }  // namespace
 
-Renderer::Renderer() : cube_(builtInShape("cube").get()) { ok_ = build(); }
+Renderer::Renderer()
+    : flushTriangles_(flushInterval(std::getenv("LP_NUM_THREADS"), std::thread::hardware_concurrency())),
+      cube_(builtInShape("cube").get()) {
+    ok_ = build();
+}
+
+// Every flush wakes all of the software renderer's pixel threads and waits for the slowest: with
+// a few threads, flushing as the frame goes keeps them busy while this thread sorts the rest; with
+// a thread a core on a many-core machine the threads are idle less than they wait for each other
+// (and for whatever else the machine runs), so the frame goes to them whole.
+int Renderer::flushInterval(const char* lpNumThreads, unsigned cores) {
+    long threads = static_cast<long>(cores);
+    if (lpNumThreads && *lpNumThreads) {
+        char* end = nullptr;
+        const long n = std::strtol(lpNumThreads, &end, 10);
+        if (end && *end == '\0' && n >= 0) threads = n;  // otherwise Mesa takes its own default too
+    }
+    return threads >= 1 && threads <= MostThreadsToFlushFor ? FlushTriangles : 0;
+}
 
 Renderer::~Renderer() {
     if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
@@ -939,9 +960,10 @@ void Renderer::drawPass(Pass pass, const std::vector<std::uint32_t>& order) {
         ++stats_.drawCalls;
         // Mesa's software renderer starts its pixel threads only on a flush, and until then this
         // thread sorts triangles into tiles alone: handing over every few thousand triangles
-        // lets the threads fill pixels while the rest of the frame is still being sorted.
+        // lets a few threads fill pixels while the rest of the frame is still being sorted (see
+        // flushInterval for many).
         trianglesSinceFlush_ += triangles * count;
-        if (trianglesSinceFlush_ >= FlushTriangles) {
+        if (flushTriangles_ > 0 && trianglesSinceFlush_ >= flushTriangles_) {
             trianglesSinceFlush_ = 0;
             glFlush();
         }

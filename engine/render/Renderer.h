@@ -71,6 +71,10 @@ public:
     };
     const Stats& stats() const { return stats_; }
 
+    // How many triangles go to Mesa's software renderer between flushes (0: the whole frame at
+    // once), given its LP_NUM_THREADS setting (null when unset) and the machine's cores.
+    static int flushInterval(const char* lpNumThreads, unsigned cores);
+
 private:
     const RenderSettings* settings_ = nullptr;  // the drawn engine's, during draw()
     struct GpuPrimitive {
@@ -167,6 +171,7 @@ private:
     std::vector<glm::mat4> nodeScratch_, jointScratch_;
     std::vector<PointLight> lights_;
     int trianglesSinceFlush_ = 0;
+    int flushTriangles_ = 0;
     OcclusionBuffer occlusion_;
     const Model* cube_ = nullptr;  // the built-in cube, the one shape whose bounds are its surface
     float nearClip_ = 0.1f;
