@@ -957,6 +957,12 @@ void PhysicsWorld::interpolate(float alpha) {
     for (auto& ep : impl_->entries) {
         Entry& e = *ep;
         if (e.kind != Kind::Body || e.kinematic) continue;
+        // Moved by code since the last step (a character walking, say): that move stands, and the
+        // next step takes it up. Drawing it between the last two steps would undo it.
+        if (e.object->transform().version() != e.lastVersion) {
+            e.betweenSteps = false;
+            continue;
+        }
         if (e.previous == e.current) {
             // At rest: where it stopped, not where the last frame drew it.
             if (e.betweenSteps) impl_->placeObject(e, e.current);

@@ -3,6 +3,7 @@
 // shoved, and crouching makes the capsule shorter.
 #include <cmath>
 
+#include "engine/core/Time.h"
 #include "tests/engine/PhysicsFixture.h"
 
 using namespace tg;
@@ -224,6 +225,46 @@ TEST_F(PhysicsCharacterTest, ACharacterSetsOffTriggers) {
     EXPECT_EQ(std::count(j.begin(), j.end(), "Pickup.TriggerEnter Hero"), 1);
     EXPECT_EQ(std::count(j.begin(), j.end(), "Hero.TriggerEnter Pickup"), 1);
     EXPECT_EQ(std::count(j.begin(), j.end(), "Pickup.TriggerExit Hero"), 1);
+}
+
+// Walks its character at a steady speed, turning as it goes, after the frame's fixed steps as a
+// game's motor does.
+class SteadyWalker : public Component {
+    TG_COMPONENT(SteadyWalker)
+public:
+    float speed = 4.0f, turn = 30.0f;  // metres and degrees a second
+    float walked = 0.0f;
+    void onLateUpdate() override {
+        const float dt = Time::deltaTime();
+        Transform& t = transform();
+        t.setRotation(t.rotation() * angleAxis(turn * dt, {0, 1, 0}));
+        getComponent<CharacterController>()->move(Vec3(speed * dt, -0.01f, 0.0f));
+        walked += speed * dt;
+    }
+};
+void SteadyWalker::describe(Schema<SteadyWalker>&) {}
+
+// A character that also carries a body held still in every axis (as the soldier and the enemies
+// do) walks as far in a window run, where bodies are drawn between fixed steps, as in a headless
+// one. Frames shorter and longer than a step, as a window's are.
+TEST_F(PhysicsCharacterTest, AFrozenBodyOnAWalkingCharacterDoesNotHoldItBackBetweenSteps) {
+    GameObject& hero = object("Hero");
+    Rigidbody& body = hero.addComponent<Rigidbody>();
+    body.mass = 80.0f;
+    body.useGravity = false;
+    body.constraints = {true, true, true, true, true, true};
+    settle();
+    physics.setInterpolation(true);
+    SteadyWalker& walker = hero.addComponent<SteadyWalker>();
+    // Walking straight, and turning as a soldier does who follows the mouse.
+    for (float turn : {0.0f, 30.0f, -90.0f}) {
+        const float startX = feet().x;
+        walker.walked = 0.0f;
+        walker.turn = turn;
+        for (int i = 0; i < 90; ++i) engine.frame(Dt * (i % 3 == 0 ? 1.6f : 0.7f));
+        EXPECT_NEAR(feet().x - startX, walker.walked, 0.1f)
+            << "turning " << turn << " degrees a second: the drawn pose pulled the character back";
+    }
 }
 
 }  // namespace
