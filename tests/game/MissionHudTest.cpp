@@ -1,0 +1,104 @@
+// What the heads-up display of a mission shows a player: none of the fight over the briefing, a
+// crosshair over the point the soldier's shots go to, and a time-up message that leaves the texts
+// and buttons of the panels opening over it readable.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/input/Input.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiRect.h"
+#include "game/characters/ThirdPersonCamera.h"
+#include "game/screens/UIManager.h"
+#include "support/GameRun.h"
+
+using namespace tg;
+using namespace tg::game;
+using tgtest::MissionScene;
+
+namespace {
+
+const char* const Missions[] = {"Mission1", "Mission2"};
+
+Rect rectOf(GameObject& o) { return o.getComponent<UiRect>()->rectInCanvas(); }
+bool overlap(const Rect& a, const Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+std::string path(const GameObject& o) {
+    return o.parent() ? path(*o.parent()) + "/" + o.name : o.name;
+}
+
+TEST(MissionHud, TheBriefingShowsNoneOfTheFightAndPlayShowsAllOfIt) {
+    const char* const fight[] = {"Canvas/HUD/Controls/Clip", "Canvas/HUD/Controls/Crosshair", "Canvas/HUD/Map",
+                                 "Canvas/HUD/TimeBar", "Canvas/HUD/Healthbar"};
+    for (const char* scene : Missions) {
+        MissionScene m(scene);
+        m.frames(2);
+        ASSERT_TRUE(m.active("Canvas/Tutorial")) << scene;
+        for (const char* p : fight) EXPECT_FALSE(m.active(p)) << scene << ": " << p << " shows over the briefing";
+        m.the<UIManager>().SkipTutorial();
+        m.frames(2);
+        for (const char* p : fight) EXPECT_TRUE(m.active(p)) << scene << ": " << p << " missing in play";
+    }
+}
+
+TEST(MissionHud, TheCrosshairMarksThePointTheSoldierAimsAt) {
+    struct Case {
+        const char* scene;
+        int level;
+        float turn;  // mouse pixels to the right before looking
+    } cases[] = {{"Mission1", 0, 0}, {"Mission1", 7, 240}, {"Mission2", 3, -180}, {"Mission2", 12, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " level " + std::to_string(c.level));
+        MissionScene m(c.scene, {{"Level", c.level}});
+        m.frames(1);
+        m.the<UIManager>().SkipTutorial();
+        m.input.queue(MouseMotionEvent{Vec2(640.0f, 360.0f), Vec2(c.turn, 0.0f)});
+        m.frames(30);
+        ThirdPersonCamera& view = m.the<ThirdPersonCamera>();
+        // The picture is the view of the camera that aims.
+        ASSERT_NE(view.gameObject().getComponent<Camera>(), nullptr);
+        const Transform& eye = view.transform();
+        const Vec3 toAim = view.aimPoint() - eye.position();
+        const float along = glm::dot(toAim, eye.forward());
+        ASSERT_GT(along, 0.5f);
+        EXPECT_LT(glm::length(toAim - eye.forward() * along) / along, 1e-3f) << "the aim is off the view's middle";
+
+        const Rect canvas = m.object("Canvas").getComponent<Canvas>()->rect();
+        GameObject& cross = m.object("Canvas/HUD/Controls/Crosshair");
+        EXPECT_NEAR(rectOf(cross).center().x, canvas.center().x, 0.5f);
+        EXPECT_NEAR(rectOf(cross).center().y, canvas.center().y, 0.5f);
+        ASSERT_FALSE(cross.children().empty());
+        for (GameObject* arm : cross.children()) {
+            const Rect r = rectOf(*arm);
+            EXPECT_LT(glm::length(r.center() - canvas.center()), 20.0f) << arm->name;
+            EXPECT_GT(r.size().x * r.size().y, 0.0f) << arm->name;
+        }
+    }
+}
+
+TEST(MissionHud, TheTimeUpMessageCoversNoTextOrButtonOfThePanelsThatOpenOverIt) {
+    // It stays on under the failed panel, and the pause panel can open in the seconds before that.
+    for (const char* scene : Missions) {
+        MissionScene m(scene);
+        m.frames(1);
+        const Rect canvas = m.object("Canvas").getComponent<Canvas>()->rect();
+        const Rect band = rectOf(m.object("Canvas/TimeUp"));
+        EXPECT_TRUE(canvas.contains(band.min) && canvas.contains(band.max - Vec2(0.01f))) << scene;
+        for (const char* panel : {"Canvas/FailedPanel", "Canvas/PausePanel"}) {
+            std::function<void(GameObject&)> each = [&](GameObject& o) {
+                for (GameObject* child : o.children()) {
+                    if (child->getComponent<UiRect>())
+                        EXPECT_FALSE(overlap(band, rectOf(*child)))
+                            << scene << ": the time-up message lies over " << path(*child);
+                    each(*child);
+                }
+            };
+            each(m.object(panel));
+        }
+    }
+}
+
+}  // namespace
