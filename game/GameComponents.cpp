@@ -50,6 +50,7 @@
 #include "game/screens/MiniMap.h"
 #include "game/screens/Numberrotater.h"
 #include "game/screens/Pause.h"
+#include "game/screens/PauseKey.h"
 #include "game/screens/TextReading.h"
 #include "game/screens/Typing.h"
 #include "game/screens/TypingText.h"
@@ -88,6 +89,7 @@ void registerGameComponents() {
     r.add<UIManager>();
     r.add<Complete>();
     r.add<Pause>();
+    r.add<PauseKey>();
     r.add<LevelFailed>();
     r.add<LevelIntro>();
     r.add<GameOver>();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/Canvas.h"
@@ -98,6 +99,49 @@ TEST(MissionHud, TheTimeUpMessageCoversNoTextOrButtonOfThePanelsThatOpenOverIt) 
             };
             each(m.object(panel));
         }
+    }
+}
+
+// Escape does what a click on the pause button does, and from the pause panel what Resume does;
+// where neither button could be clicked it does nothing.
+TEST(MissionHud, EscapePausesPlayAndResumesFromThePausePanelOnly) {
+    enum class Before { Briefing, Play, Paused, Failed };
+    struct Case {
+        const char* name;
+        Before before;
+        bool pausedAfter;
+    } cases[] = {
+        {"over the briefing", Before::Briefing, false},
+        {"in play", Before::Play, true},
+        {"on the pause panel", Before::Paused, false},
+        {"over the failed panel", Before::Failed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissionScene m("Mission1");
+        UIManager& ui = m.the<UIManager>();
+        m.frames(2);
+        if (c.before != Before::Briefing) {
+            ui.SkipTutorial();
+            m.frames(2);
+        }
+        if (c.before == Before::Paused) {
+            ui.pauseFunction();
+            m.frames(2);
+        }
+        if (c.before == Before::Failed) {
+            ui.FailedFunction();
+            m.frames(2);
+        }
+        m.input.queueKey(KeyCode::Escape, true);
+        m.frames(1);
+        m.input.queueKey(KeyCode::Escape, false);
+        m.seconds(1.5);  // past the resume's fade
+        EXPECT_EQ(m.active("Canvas/PausePanel"), c.pausedAfter);
+        EXPECT_EQ(m.active("Canvas/FailedPanel"), c.before == Before::Failed);
+        EXPECT_EQ(m.active("Canvas/Tutorial"), c.before == Before::Briefing);
+        if (c.before == Before::Play || c.before == Before::Paused)
+            EXPECT_EQ(Time::timeScale() < 0.5f, c.pausedAfter) << "time scale " << Time::timeScale();
     }
 }
 
