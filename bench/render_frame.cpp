@@ -192,6 +192,7 @@ void streetFrame(benchmark::State& state) {
     state.counters["draws"] = s.drawCalls;
     state.counters["visible"] = s.visible;
     state.counters["casters"] = s.shadowCasters;
+    state.counters["prepass"] = s.prepassTriangles;  // the depth drawn first under shadows, not in triangles
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(streetFrame)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

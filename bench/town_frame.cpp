@@ -3,7 +3,8 @@
 // renderer on a machine without a graphics card), beside a plain clear of the same framebuffer: the
 // floor that no drawing can beat. The crowd views are the mission frame proper: a street start with
 // twenty animated people (soldier, criminals, terrorists, civilians) walking in view. Counters:
-// triangles and draw calls of the frame, shadow casters, workMs (the CPU time of every thread of the
+// triangles and draw calls of the frame (the depth drawn first, under shadows, is counted apart
+// as prepass), shadow casters, workMs (the CPU time of every thread of the
 // process a frame, the rasteriser's included) and frames a second of wall-clock time (the GPU work is
 // what counts, so every time here is real time), and how many objects the town's walls hid. The
 // crowd view's CPU side alone (town1CrowdPrepare) is the game's own drawing code for that frame.
@@ -146,6 +147,7 @@ void drawTown(benchmark::State& state, const std::string& town, float x, float y
     state.counters["drawCalls"] = renderer.stats().drawCalls;
     state.counters["casters"] = renderer.stats().shadowCasters;
     state.counters["occluded"] = renderer.stats().occluded;
+    state.counters["prepass"] = renderer.stats().prepassTriangles;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(tg::QualitySettings::names()[static_cast<std::size_t>(state.range(0))]);
 }
