@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <set>
 
+#include "engine/render/RenderComponents.h"
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterHealth.h"
 #include "game/characters/CharacterMotor.h"
@@ -154,6 +156,34 @@ TEST_P(BuiltLevels, EveryObjectiveTypeAndEveryPieceOfALevelOccurs) {
         EXPECT_NE(impacts.Explosives[i]->getComponent<CharacterHealth>(), nullptr);
         EXPECT_TRUE(impacts.Assosiated_Obj[i]) << i;
     }
+}
+
+// A checkpoint to secure and a cache to destroy each carry something drawn well above head height,
+// so that a player sees where to go over the people and the cars in the street, not only on the
+// mini-map.
+TEST_P(BuiltLevels, EveryPlaceAStepSendsThePlayerToStandsOutAboveTheStreet) {
+    MissionScene m(GetParam());
+    const ObjectiveHandler& oh = m.the<ObjectiveHandler>();
+    std::set<Ask> seen;
+    for (std::size_t L = 0; L < oh.AllObjectives.size(); ++L)
+        for (const Objective& step : oh.AllObjectives[L].All) {
+            const Ask ask = askOf(step);
+            if (ask != Ask::Securing && ask != Ask::Destroying) continue;
+            for (const AssociatedObject& a : step.AsociatedObjects) {
+                if (!a.AObject) continue;
+                GameObject& place = *a.AObject;
+                const float ground = place.transform().position().y;
+                bool marked = false;
+                std::function<void(GameObject&)> look = [&](GameObject& o) {
+                    if (o.getComponent<MeshRenderer>() && o.transform().position().y >= ground + 2.0f) marked = true;
+                    for (GameObject* c : o.children()) look(*c);
+                };
+                look(place);
+                EXPECT_TRUE(marked) << "level " << L << ": nothing marks " << place.path() << " above the street";
+                seen.insert(ask);
+            }
+        }
+    EXPECT_EQ(seen.size(), 2u) << "checkpoints and caches both checked";
 }
 
 // The survival level is won by the clock alone: even a player who kills every enemy the moment it
