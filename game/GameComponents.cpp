@@ -43,6 +43,7 @@
 #include "game/sandbox/Beacon.h"
 #include "game/sandbox/SandboxDrill.h"
 #include "game/screens/BubbleFast.h"
+#include "game/screens/DeadHides.h"
 #include "game/screens/Complete.h"
 #include "game/screens/GameOver.h"
 #include "game/screens/LevelFailed.h"
@@ -90,6 +91,7 @@ void registerGameComponents() {
     r.add<Complete>();
     r.add<Pause>();
     r.add<PauseKey>();
+    r.add<DeadHides>();
     r.add<LevelFailed>();
     r.add<LevelIntro>();
     r.add<GameOver>();

@@ -1,6 +1,7 @@
 // What the heads-up display of a mission shows a player: none of the fight over the briefing, a
 // crosshair over the point the soldier's shots go to, and a time-up message that leaves the texts
-// and buttons of the panels opening over it readable.
+// and buttons of the panels opening over it readable; Escape for the pause panel; and no empty
+// health bar over a dead enemy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,8 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
+#include "game/characters/AIController.h"
+#include "game/characters/CharacterHealth.h"
 #include "game/characters/ThirdPersonCamera.h"
 #include "game/screens/UIManager.h"
 #include "support/GameRun.h"
@@ -142,6 +145,30 @@ TEST(MissionHud, EscapePausesPlayAndResumesFromThePausePanelOnly) {
         EXPECT_EQ(m.active("Canvas/Tutorial"), c.before == Before::Briefing);
         if (c.before == Before::Play || c.before == Before::Paused)
             EXPECT_EQ(Time::timeScale() < 0.5f, c.pausedAfter) << "time scale " << Time::timeScale();
+    }
+}
+
+// An enemy's health bar goes with its life; its body lies on for its seconds without an empty bar
+// hanging over it. Thugs and terrorists alike.
+TEST(MissionHud, TheBarOverAnEnemyGoesWhenItDiesAndItsBodyStays) {
+    for (const char* scene : Missions) {
+        SCOPED_TRACE(scene);
+        MissionScene m(scene);
+        m.frames(1);
+        m.the<UIManager>().SkipTutorial();
+        m.frames(2);
+        std::vector<GameObject*> alive;
+        for (AIController* ai : m.engine.findObjectsOfType<AIController>())
+            if (ai->gameObject().findChild("HealthBar")) alive.push_back(&ai->gameObject());
+        ASSERT_GE(alive.size(), 2u);
+        GameObject& shot = *alive[0];
+        GameObject& other = *alive[1];
+        CharacterHealth& health = *shot.getComponent<CharacterHealth>();
+        health.OnHit(HitInfo{shot.transform().position(), Vec3(0, 1, 0), health.Health + 1.0f, {}});
+        m.frames(2);
+        EXPECT_FALSE(shot.findChild("HealthBar")->activeSelf()) << shot.path();
+        EXPECT_TRUE(shot.activeInHierarchy()) << "the body lies on";
+        EXPECT_TRUE(other.findChild("HealthBar")->activeInHierarchy()) << other.path();
     }
 }
 
