@@ -62,10 +62,7 @@ void AnimationClip::sample(float time, bool loop, float weight, Pose& pose) cons
                 pose.addRotation(node, glm::slerp(Quat(a[3], a[0], a[1], a[2]), Quat(b[3], b[0], b[1], b[2]), f), weight);
                 break;
             case ChannelPath::Weights:
-                for (int k = 0; k < c.width; ++k) {
-                    const float v = a[k] + (b[k] - a[k]) * f;
-                    pose.addMorph(node + static_cast<std::size_t>(k), v, weight);
-                }
+                pose.addMorphs(node, a, b, f, static_cast<std::size_t>(std::max(c.width, 0)), weight);
                 break;
         }
     }

@@ -191,21 +191,58 @@ void BoneAttachment::describe(Schema<BoneAttachment>& s) {
     s.field("rotation", &BoneAttachment::rotation);
 }
 
+namespace {
+
+// A node's placement as a matrix, made as the model makes it for drawing.
+glm::mat4 nodeLocal(const Vec3& t, const Quat& r, const Vec3& s) {
+    glm::mat4 m = glm::mat4_cast(r);
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = Vec4(t, 1.0f);
+    return m;
+}
+
+}  // namespace
+
 void BoneAttachment::follow() {
     GameObject* parent = gameObject().parent();
     MeshRenderer* r = parent ? parent->getComponent<MeshRenderer>() : nullptr;
     const Model* model = r ? r->model() : nullptr;
-    const int node = model ? model->nodeIndex(bone) : -1;
-    if (node < 0) {
+    if (model != chainModel_ || bone != chainBone_) {
+        chainModel_ = model;
+        chainBone_ = bone;
+        chain_.clear();
+        const int node = model ? model->nodeIndex(bone) : -1;
+        // Parents come before their children, so a walk up that does not go down is sound.
+        for (int n = node; n >= 0 && static_cast<std::size_t>(n) < model->nodes.size(); n = model->nodes[static_cast<std::size_t>(n)].parent) {
+            if (!chain_.empty() && n >= chain_.back()) {
+                Log::warn("anim: " + gameObject().path() + ": the bone \"" + bone + "\" of model \"" + model->name +
+                          "\" has a parent listed after it");
+                chain_.clear();
+                break;
+            }
+            chain_.push_back(n);
+        }
+        std::reverse(chain_.begin(), chain_.end());
+    }
+    if (chain_.empty()) {
         if (!reported_)
             Log::warn("anim: " + gameObject().path() + ": no bone \"" + bone + "\" on " +
                       (model ? "model \"" + model->name + "\"" : std::string("a parent with a model")));
         reported_ = true;
         return;
     }
+    // Only the bone's own chain, root first, as the whole model's matrices would have it.
     const bool posed = r->posed() && r->pose().nodeCount() == model->nodes.size();
-    model->nodeMatrices(posed ? &r->pose() : nullptr, nodes_);
-    const glm::mat4& m = nodes_[static_cast<std::size_t>(node)];
+    const Pose& pose = r->pose();
+    glm::mat4 m(1.0f);
+    for (std::size_t k = 0; k < chain_.size(); ++k) {
+        const auto i = static_cast<std::size_t>(chain_[k]);
+        const glm::mat4 local = posed ? nodeLocal(pose.translation(i), pose.rotation(i), pose.scale(i))
+                                      : nodeLocal(model->rest[i].translation, model->rest[i].rotation, model->rest[i].scale);
+        m = k == 0 ? local : m * local;
+    }
     Vec3 scale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
     const glm::mat3 rot(Vec3(m[0]) / scale.x, Vec3(m[1]) / scale.y, Vec3(m[2]) / scale.z);
     const Quat q = glm::quat_cast(rot);

@@ -75,7 +75,10 @@ public:
 
 private:
     bool reported_ = false;
-    std::vector<glm::mat4> nodes_;
+    // The bone's chain of nodes, root first, for the model and bone name it was found for.
+    const Model* chainModel_ = nullptr;
+    std::string chainBone_;
+    std::vector<int> chain_;
 };
 
 // Moves every Animator on by the frame's game time and samples its pose, then puts each

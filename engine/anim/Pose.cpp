@@ -50,6 +50,18 @@ void Pose::addMorph(std::size_t slot, float value, float w) {
     wM_[slot] += w;
 }
 
+void Pose::addMorphs(std::size_t slot, const float* a, const float* b, float f, std::size_t count, float w) {
+    // Clips come from files: a channel reaching past the model's slots is cut where they end.
+    if (slot >= morph_.size()) return;
+    count = std::min(count, morph_.size() - slot);
+    float* m = morph_.data() + slot;
+    float* wm = wM_.data() + slot;
+    for (std::size_t k = 0; k < count; ++k) {
+        m[k] += (a[k] + (b[k] - a[k]) * f) * w;
+        wm[k] += w;
+    }
+}
+
 void Pose::finish(const std::vector<NodeRest>& rest, const std::vector<float>& restMorph) {
     const std::size_t n = std::min(rest.size(), translation_.size());
     for (std::size_t i = 0; i < n; ++i) {

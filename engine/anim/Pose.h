@@ -27,6 +27,8 @@ public:
     void addRotation(std::size_t node, const Quat& q, float w);
     void addScale(std::size_t node, const Vec3& v, float w);
     void addMorph(std::size_t slot, float value, float w);
+    // `count` slots from `slot` on, each at a + (b - a) * f of its keys a and b, with weight w.
+    void addMorphs(std::size_t slot, const float* a, const float* b, float f, std::size_t count, float w);
 
     // Completes the pose from the rest pose (nodes' own placement, meshes' default weights).
     void finish(const std::vector<NodeRest>& rest, const std::vector<float>& restMorph);

@@ -84,6 +84,30 @@ TEST_F(AnimatorTest, ABoolParameterBendsTheArmThroughACrossFade) {
     EXPECT_NEAR(glm::distance(gunAt(), Vec3(0, 2, 0)), 0.0f, 1e-3f);
 }
 
+// The bone a held gun follows can be changed while it is held: each change is followed from the
+// next frame, an unknown bone leaves the gun where it was, and a known one takes it up again.
+TEST_F(AnimatorTest, AHeldGunFollowsTheBoneItIsGivenEvenWhenChanged) {
+    animator->setBool("Bent", true);
+    seconds(0.5f);
+    auto& held = *gun->getComponent<BoneAttachment>();
+    struct Case {
+        const char* bone;
+        Vec3 at;
+    };
+    const Case cases[] = {
+        {"tip", {1, 1, 0}},      // the bent tip's far end
+        {"root", {0, 1, 0}},     // the root's far end: where the tip starts
+        {"no such", {0, 1, 0}},  // stays where it was
+        {"tip", {1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bone);
+        held.bone = c.bone;
+        seconds(0.05f);
+        EXPECT_NEAR(glm::distance(gunAt(), c.at), 0.0f, 1e-3f);
+    }
+}
+
 TEST_F(AnimatorTest, ATriggerPlaysItsStateOnceAndIsUsedUp) {
     seconds(0.1f);
     animator->setTrigger("Flick");
