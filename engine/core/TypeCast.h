@@ -1,7 +1,7 @@
 // objectCast<T>: the dynamic_cast that finding components and reading references do many times a
 // frame, remembered. Whether a pointer of a given static type reaches a T, and where the T sits,
 // depend only on the object's dynamic type, so each (type asked for, dynamic type) pair is cast once
-// with dynamic_cast and afterwards answered from a small table: one typeid read and a compare.
+// with dynamic_cast and afterwards answered from a table: one typeid read and a compare or two.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +21,15 @@ struct Entry {
     std::ptrdiff_t offset = NotA;  // from the pointer cast to the T in it, or NotA
 };
 
-constexpr std::size_t Slots = 32;  // a power of two
+// Room for every dynamic type a program of ours has, with slack: entries are never replaced, so
+// two types asked in turn cannot keep pushing each other out.
+constexpr unsigned SlotBits = 7;
+constexpr std::size_t Slots = std::size_t{1} << SlotBits;
 
 inline std::size_t slotOf(const std::type_info* type) {
-    const auto bits = reinterpret_cast<std::uintptr_t>(type);
-    return static_cast<std::size_t>((bits >> 4) ^ (bits >> 10)) & (Slots - 1);
+    // Fibonacci hashing: type descriptions lie close together, their top bits after this do not.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits));
 }
 
 }  // namespace typecast_detail
@@ -40,17 +44,20 @@ T* objectCast(From* p) {
         using namespace typecast_detail;
         if (!p) return nullptr;
         const std::type_info* type = &typeid(*p);
-        // One table per type asked for and per thread; a slot holds the dynamic type last seen there.
+        // One table per type asked for and per thread, open addressed.
         thread_local Entry table[Slots];
-        Entry& e = table[slotOf(type)];
-        if (e.type != type) {
-            T* t = dynamic_cast<T*>(p);
-            e.type = type;
-            e.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(p) : NotA;
-            return t;
+        std::size_t i = slotOf(type);
+        for (std::size_t probes = 0; probes < Slots; ++probes, i = (i + 1) & (Slots - 1)) {
+            Entry& e = table[i];
+            if (e.type == type) return e.offset == NotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(p) + e.offset);
+            if (!e.type) {
+                T* t = dynamic_cast<T*>(p);
+                e.type = type;
+                e.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(p) : NotA;
+                return t;
+            }
         }
-        if (e.offset == NotA) return nullptr;
-        return reinterpret_cast<T*>(reinterpret_cast<char*>(p) + e.offset);
+        return dynamic_cast<T*>(p);  // the table is full
     }
 }
 

@@ -84,7 +84,7 @@ std::vector<std::unique_ptr<Base>> manyKinds(std::integer_sequence<int, N...>) {
 }
 
 TEST(TypeCastTest, ManyTypesSharingTheTableStillAnswerRightly) {
-    auto kinds = manyKinds(std::make_integer_sequence<int, 80>{});
+    auto kinds = manyKinds(std::make_integer_sequence<int, 300>{});
     kinds.push_back(std::make_unique<Plain>());
     kinds.push_back(std::make_unique<Deeper>());
     kinds.push_back(std::make_unique<Mixed>());
