@@ -9,6 +9,12 @@
 //   AutoplayLevel/Mission1_Level0  the bot wins level 0 headless; counter x_realtime: game seconds
 //                                  played per second of the machine's time
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -116,11 +122,14 @@ void FightFrame(benchmark::State& state) {
     game::PhysicsQueryTime::seconds = 0.0;
     game::PhysicsQueryTime::measuring = true;
     double total = 0.0;
+    // Under callgrind (--instr-atstart=no) only the measured frames are counted.
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         const auto t0 = Steady::now();
         m.engine.frame(Frame);
         total += std::chrono::duration<double>(Steady::now() - t0).count();
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     game::PhysicsQueryTime::measuring = false;
     const double n = static_cast<double>(state.iterations());
     const double physics = g_physicsSeconds + game::PhysicsQueryTime::seconds;
