@@ -255,6 +255,35 @@ bool sphereVisible(const Vec4* planes, const Vec3& c, float r) {
     return true;
 }
 
+// The unit cube (-0.5..0.5) under a matrix that turns and scales it without shearing, for how far
+// a point is from its surface; `exact` false when the matrix shears or flattens it.
+struct Box {
+    Vec3 center, axis[3];  // axes of unit length
+    float half[3];
+    bool exact = false;
+    explicit Box(const glm::mat4& m) : center(m[3]) {
+        for (int i = 0; i < 3; ++i) {
+            const Vec3 a(m[i]);
+            const float length = glm::length(a);
+            if (!(length > 1e-6f)) return;
+            axis[i] = a / length;
+            half[i] = 0.5f * length;
+        }
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(glm::dot(axis[i], axis[(i + 1) % 3])) > 1e-3f) return;
+        exact = true;
+    }
+    float squaredDistance(const Vec3& p) const {
+        const Vec3 d = p - center;
+        float sum = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            const float over = std::abs(glm::dot(d, axis[i])) - half[i];
+            if (over > 0.0f) sum += over * over;
+        }
+        return sum;
+    }
+};
+
 float maxScale(const glm::mat4& m) {
     return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])), glm::dot(Vec3(m[2]), Vec3(m[2]))}));
 }
@@ -700,10 +729,15 @@ void Renderer::chooseLights() {
             item.lights = previous->lights;
             continue;
         }
+        // A long box (a road, a wall) reaches far past the lamps that light it: its own surface, not
+        // its bounds, decides, so that lamps which cannot reach it leave their places to those that do.
+        const Box box = item.model == cube_ ? Box(item.world) : Box(glm::mat4(0.0f));
         int count = 0;
         for (std::size_t i = 0; i < lights_.size() && count < most; ++i) {
             const Vec4& pr = lights_[i].positionRange;
-            if (glm::length(Vec3(pr) - item.center) <= pr.w + item.radius) {
+            const bool reaches = box.exact ? box.squaredDistance(Vec3(pr)) <= pr.w * pr.w
+                                           : glm::length(Vec3(pr) - item.center) <= pr.w + item.radius;
+            if (reaches) {
                 item.lights |= 1u << i;
                 ++count;
             }

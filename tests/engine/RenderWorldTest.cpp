@@ -230,6 +230,34 @@ TEST_F(RenderWorldTest, EveryLampLightsTheBoxItReachesHoweverManyLampsShareTheVi
     EXPECT_LE(renderer->stats().drawCalls, 3) << "lit boxes share draws four lamps at a time, the unlit one has its own";
 }
 
+// A long slab (a road) has lamps near enough to its middle that they would touch its bounds but
+// not its surface: the one lamp at its end that does reach it, farther from the eye than those,
+// still lights it.
+TEST_F(RenderWorldTest, ALampThatReachesALongSlabLightsItPastNearerLampsThatDoNot) {
+    topDownCamera();
+    sun(LightShadows::None).intensity = 0.2f;
+    QualitySettings::setQualityLevel(2);
+    ASSERT_EQ(QualitySettings::current().pixelLights, 4);
+    shape("cube", {0, 0.05f, 0}, {40, 0.1f, 4});  // x -20..20, z -2..2
+    auto lamp = [&](Vec3 at, float range) -> Light& {
+        GameObject& o = engine.createObject("Lamp");
+        o.transform().setPosition(at);
+        Light& l = o.addComponent<Light>();
+        l.type = LightType::Point;
+        l.range = range;
+        l.intensity = 1.0f;
+        return l;
+    };
+    for (float x : {-6.0f, 6.0f})
+        for (float z : {-9.0f, 9.0f}) lamp({x, 1, z}, 5.0f);  // 7 m from the slab, 22 m from the eye
+    Light& end = lamp({15, 1, 0}, 5.0f);                       // over the slab, 24 m from the eye
+    end.intensity = 0.0f;
+    const float unlit = groundAt(draw(), 15, 0);
+    end.intensity = 2.0f;
+    const float lit = groundAt(draw(), 15, 0);
+    EXPECT_GT(lit, unlit + 30.0f);
+}
+
 TEST_F(RenderWorldTest, ManyBoxesAreOneInstancedDrawAndThoseOutOfViewAreLeftOut) {
     topDownCamera();
     sun(LightShadows::None);
