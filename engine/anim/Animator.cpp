@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Model.h"
+#include "engine/render/Models.h"
 #include "engine/render/RenderComponents.h"
 
 namespace tg {
@@ -176,6 +177,8 @@ void Animator::step(float dt) {
     Pose& pose = r->pose();
     if (pose.nodeCount() != model->nodes.size()) pose.resize(model->nodes.size(), model->restMorph.size());
     pose.clear();
+    // The clips' morph keys are read when the figure is drawn: the pose holds their model till then.
+    pose.keep(r->models()->model);
     const float w = previous_ >= 0 && fadeDuration_ > 0.0f ? std::clamp(fade_ / fadeDuration_, 0.0f, 1.0f) : 1.0f;
     sampleState(current_, phase_, w, *model, *r);
     if (previous_ >= 0 && w < 1.0f) sampleState(previous_, previousPhase_, 1.0f - w, *model, *r);

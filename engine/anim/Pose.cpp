@@ -14,6 +14,9 @@ void Pose::resize(std::size_t nodes, std::size_t morphCount) {
     wS_.assign(nodes, 0.0f);
     morph_.assign(morphCount, 0.0f);
     wM_.assign(morphCount, 0.0f);
+    morphKeys_.clear();
+    finished_ = false;
+    morphSummed_ = true;
 }
 
 void Pose::clear() {
@@ -23,8 +26,9 @@ void Pose::clear() {
     std::fill(wT_.begin(), wT_.end(), 0.0f);
     std::fill(wR_.begin(), wR_.end(), 0.0f);
     std::fill(wS_.begin(), wS_.end(), 0.0f);
-    std::fill(morph_.begin(), morph_.end(), 0.0f);
-    std::fill(wM_.begin(), wM_.end(), 0.0f);
+    morphKeys_.clear();
+    finished_ = false;
+    morphSummed_ = false;
 }
 
 void Pose::addTranslation(std::size_t node, const Vec3& v, float w) {
@@ -45,21 +49,36 @@ void Pose::addScale(std::size_t node, const Vec3& v, float w) {
     wS_[node] += w;
 }
 
-void Pose::addMorph(std::size_t slot, float value, float w) {
-    morph_[slot] += value * w;
-    wM_[slot] += w;
-}
-
 void Pose::addMorphs(std::size_t slot, const float* a, const float* b, float f, std::size_t count, float w) {
     // Clips come from files: a channel reaching past the model's slots is cut where they end.
-    if (slot >= morph_.size()) return;
-    count = std::min(count, morph_.size() - slot);
-    float* m = morph_.data() + slot;
-    float* wm = wM_.data() + slot;
-    for (std::size_t k = 0; k < count; ++k) {
-        m[k] += (a[k] + (b[k] - a[k]) * f) * w;
-        wm[k] += w;
+    if (slot >= morph_.size() || count == 0) return;
+    morphKeys_.push_back({a, b, f, w, slot, std::min(count, morph_.size() - slot)});
+    morphSummed_ = false;
+}
+
+void Pose::sumMorphs() const {
+    std::fill(morph_.begin(), morph_.end(), 0.0f);
+    std::fill(wM_.begin(), wM_.end(), 0.0f);
+    for (const MorphKeys& k : morphKeys_) {
+        float* m = morph_.data() + k.slot;
+        float* wm = wM_.data() + k.slot;
+        for (std::size_t i = 0; i < k.count; ++i) {
+            m[i] += (k.a[i] + (k.b[i] - k.a[i]) * k.f) * k.w;
+            wm[i] += k.w;
+        }
     }
+    if (finished_)
+        for (std::size_t i = 0; i < morph_.size(); ++i) {
+            const float restValue = i < restMorph_.size() ? restMorph_[i] : 0.0f;
+            if (wM_[i] >= 1.0f) morph_[i] /= wM_[i];
+            else morph_[i] += restValue * (1.0f - wM_[i]);
+        }
+    morphSummed_ = true;
+}
+
+const std::vector<float>& Pose::morph() const {
+    if (!morphSummed_) sumMorphs();
+    return morph_;
 }
 
 void Pose::finish(const std::vector<NodeRest>& rest, const std::vector<float>& restMorph) {
@@ -72,11 +91,9 @@ void Pose::finish(const std::vector<NodeRest>& rest, const std::vector<float>& r
         else scale_[i] += r.scale * (1.0f - wS_[i]);
         if (wR_[i] < 1.0f) addRotation(i, r.rotation, 1.0f - wR_[i]);
     }
-    for (std::size_t i = 0; i < morph_.size(); ++i) {
-        const float restValue = i < restMorph.size() ? restMorph[i] : 0.0f;
-        if (wM_[i] >= 1.0f) morph_[i] /= wM_[i];
-        else morph_[i] += restValue * (1.0f - wM_[i]);
-    }
+    restMorph_.assign(restMorph.begin(), restMorph.end());
+    finished_ = true;
+    morphSummed_ = false;
 }
 
 Quat Pose::rotation(std::size_t node) const {
