@@ -250,7 +250,11 @@ void BoneAttachment::follow() {
     const glm::mat3 rot(Vec3(m[0]) / scale.x, Vec3(m[1]) / scale.y, Vec3(m[2]) / scale.z);
     const Quat q = glm::quat_cast(rot);
     transform().setLocalPosition(Vec3(m * Vec4(offset, 1.0f)));
-    transform().setLocalRotation(q * eulerToQuat(rotation));
+    if (!(rotation == turnFor_)) {
+        turnFor_ = rotation;
+        turn_ = eulerToQuat(rotation);
+    }
+    transform().setLocalRotation(q * turn_);
 }
 
 // ---- the animation step ----

@@ -7,6 +7,7 @@
 // animated model, e.g. a gun in "hand_r", following the pose every frame.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ private:
     const Model* chainModel_ = nullptr;
     std::string chainBone_;
     std::vector<int> chain_;
+    // `rotation` as a quaternion, for the value it was made from.
+    Vec3 turnFor_{std::numeric_limits<float>::quiet_NaN()};
+    Quat turn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // Moves every Animator on by the frame's game time and samples its pose, then puts each

@@ -106,6 +106,12 @@ TEST_F(AnimatorTest, AHeldGunFollowsTheBoneItIsGivenEvenWhenChanged) {
         seconds(0.05f);
         EXPECT_NEAR(glm::distance(gunAt(), c.at), 0.0f, 1e-3f);
     }
+    // Its turn in the bone's space, changed while held, is taken up too.
+    const Quat before = gun->transform().rotation();
+    held.rotation = {0, 90, 0};
+    seconds(0.05f);
+    const Quat after = gun->transform().rotation();
+    EXPECT_NEAR(glm::degrees(glm::angle(glm::inverse(before) * after)), 90.0f, 0.5f);
 }
 
 TEST_F(AnimatorTest, ATriggerPlaysItsStateOnceAndIsUsedUp) {
