@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/RenderComponents.h"
 #include "engine/ui/UiRect.h"
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterMotor.h"
@@ -23,8 +24,17 @@ void MiniMap::onLateUpdate() {
     if (soldier && rect && range > 0.0f) {
         const Vec3 centre = soldier->transform().position();
         const float half = std::min(rect->size.x, rect->size.y) * 0.5f - dotSize * 0.5f;
+        // Up the map is the way the view looks, flat on the ground (the soldier's way when there
+        // is no camera, or it looks straight down).
+        const Camera* cam = Camera::main(engine());
+        Vec3 look = cam ? cam->transform().forward() : soldier->transform().forward();
+        Vec2 ahead(look.x, look.z);
+        if (glm::length(ahead) < 1e-4f) ahead = Vec2(soldier->transform().forward().x, soldier->transform().forward().z);
+        ahead = glm::length(ahead) < 1e-4f ? Vec2(0.0f, 1.0f) : glm::normalize(ahead);
+        const Vec2 right(ahead.y, -ahead.x);  // x right and z ahead, seen from above
         auto toMap = [&](const Vec3& p, bool clampToEdge, Vec2& out) {
-            Vec2 d((p.x - centre.x) / range * half, (p.z - centre.z) / range * half);
+            const Vec2 flat(p.x - centre.x, p.z - centre.z);
+            Vec2 d(glm::dot(flat, right) / range * half, glm::dot(flat, ahead) / range * half);
             const float far = std::max(std::abs(d.x), std::abs(d.y));
             if (far > half) {
                 if (!clampToEdge) return false;

@@ -1,5 +1,6 @@
-// MiniMap: the heads-up map in a corner of the screen, north up and centred on the soldier. It
-// shows a dot for the soldier, one for each living enemy within its reach, and one for each shown
+// MiniMap: the heads-up map in a corner of the screen, centred on the soldier and turned with the
+// view: what lies ahead of the camera is drawn above the soldier's dot, what lies to its right to
+// the right, so a player can walk towards a dot without working out which way is north. It shows a dot for the soldier, one for each living enemy within its reach, and one for each shown
 // map marker (pick-ups, objectives) and active checkpoint; markers beyond its reach sit on its edge
 // so the next objective always shows its way. The dots are child images it keeps and reuses.
 #pragma once

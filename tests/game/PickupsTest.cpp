@@ -17,6 +17,7 @@
 #include "game/mission/ZoomBargManager.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/screens/MiniMap.h"
+#include "engine/input/Input.h"
 #include "game/mission/Explosion.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderComponents.h"
@@ -288,9 +289,10 @@ TEST(MiniMapHud, ShowsTheSoldierEnemiesInReachAndObjectivesOnItsEdge) {
     EXPECT_EQ(map.dots()[0].at, Vec2(0.0f));
     const std::size_t withEnemies = map.dots().size();
     EXPECT_EQ(withEnemies, 3u);  // the soldier and the two thugs
-    // An objective marker far to the east sits on the map's right edge; hidden, it goes.
+    // An objective marker far to the right of the view sits on the map's right edge; hidden, it goes.
     GameObject& far = l.thing("Far");
-    far.transform().setPosition(me + Vec3(500.0f, 0.0f, 0.0f));
+    const Vec3 look = Camera::main(l.m.engine)->transform().right();
+    far.transform().setPosition(me + glm::normalize(Vec3(look.x, 0.0f, look.z)) * 500.0f);
     auto& marker = far.addComponent<MapMarker>();
     l.m.frames(1);
     ASSERT_EQ(map.dots().size(), withEnemies + 1);
@@ -308,6 +310,36 @@ TEST(MiniMapHud, ShowsTheSoldierEnemiesInReachAndObjectivesOnItsEdge) {
     int activeDots = 0;
     for (GameObject* c : l.m.object("Canvas/HUD/Map").children()) activeDots += c->activeSelf();
     EXPECT_EQ(activeDots, 1);
+}
+
+// The map turns with the view: a marker ahead of the camera is drawn straight above the soldier's
+// dot, one to its right straight to the right, whichever way the player has turned.
+TEST(MiniMapHud, TheMapTurnsWithTheView) {
+    Level l;
+    auto& map = *l.m.object("Canvas/HUD/Map").getComponent<MiniMap>();
+    GameObject& far = l.thing("Far");
+    far.addComponent<MapMarker>();
+    const float edge = 170.0f / 2 - map.dotSize / 2;
+    for (float turn : {0.0f, 150.0f, -420.0f, 700.0f}) {
+        l.m.input.queue(MouseMotionEvent{Vec2(640.0f, 360.0f), Vec2(turn, 0.0f)});
+        l.m.frames(2);
+        const Transform& eye = Camera::main(l.m.engine)->transform();
+        const Vec3 ahead = glm::normalize(Vec3(eye.forward().x, 0.0f, eye.forward().z));
+        const Vec3 right = glm::normalize(Vec3(eye.right().x, 0.0f, eye.right().z));
+        const struct {
+            const char* where;
+            Vec3 way;
+            Vec2 dot;
+        } cases[] = {{"ahead", ahead, {0, edge}}, {"behind", -ahead, {0, -edge}},
+                     {"right", right, {edge, 0}}, {"left", -right, {-edge, 0}}};
+        for (const auto& c : cases) {
+            far.transform().setPosition(l.player().transform().position() + c.way * 500.0f);
+            l.m.frames(1);
+            const MiniMap::Dot& d = map.dots().back();
+            EXPECT_NEAR(d.at.x, c.dot.x, 0.5f) << "turned " << turn << ", marker " << c.where;
+            EXPECT_NEAR(d.at.y, c.dot.y, 0.5f) << "turned " << turn << ", marker " << c.where;
+        }
+    }
 }
 
 }  // namespace
