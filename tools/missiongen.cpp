@@ -180,7 +180,7 @@ void placeExtras(const Value& lv, const std::vector<tools::LevelSpot>& layout, c
                                                     {"isTrigger", true},
                                                     {"center", vec3(0, 0.2, 0)},
                                                     {"size", vec3(1.5, 2, 1.5)}}),
-                                     Value::object({{"type", "MapMarker"}, {"kind", "Objective"}})})},
+                                     Value::object({{"type", "MapMarker"}, {"kind", "Pickup"}})})},
                  {"children", Value(Value::Array{Value::object(
                                   {{"name", "Look"},
                                    {"transform", Value::object({{"scale", vec3(0.5, 0.5, 0.5)}})},

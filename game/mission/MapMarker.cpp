@@ -13,6 +13,7 @@ Color MapMarker::colorOf(MarkerKind kind) {
     switch (kind) {
         case MarkerKind::Soldier: return Color{0.3f, 0.6f, 1.0f, 1.0f};
         case MarkerKind::Enemy: return Color{1.0f, 0.2f, 0.2f, 1.0f};
+        case MarkerKind::Pickup: return Color{0.3f, 0.95f, 0.45f, 1.0f};
         case MarkerKind::Objective: break;
     }
     return Color{1.0f, 0.85f, 0.1f, 1.0f};

@@ -1,4 +1,6 @@
-// MapMarker: marks its object on the heads-up mini-map (the soldier, an enemy, an objective). A
+// MapMarker: marks its object on the heads-up mini-map (the soldier, an enemy, an objective, a
+// pick-up, each in its own colour, so the way to the next objective is never taken for the way to
+// a pick-up). A
 // game component hides it when what it marks is done with; the mini-map draws only shown markers.
 #pragma once
 
@@ -7,7 +9,7 @@
 
 namespace tg::game {
 
-enum class MarkerKind : std::int32_t { Soldier = 0, Enemy = 1, Objective = 2 };
+enum class MarkerKind : std::int32_t { Soldier = 0, Enemy = 1, Objective = 2, Pickup = 3 };
 
 class MapMarker : public Component {
     TG_COMPONENT(MapMarker)
@@ -28,4 +30,4 @@ void hideMapMarker(GameObject& object);
 
 }  // namespace tg::game
 
-TG_ENUM_NAMES(tg::game::MarkerKind, "Soldier", "Enemy", "Objective");
+TG_ENUM_NAMES(tg::game::MarkerKind, "Soldier", "Enemy", "Objective", "Pickup");

@@ -53,7 +53,7 @@ void MiniMap::onLateUpdate() {
             if (toMap(e.transform().position(), false, at)) shown_.push_back({at, MapMarker::colorOf(MarkerKind::Enemy)});
         }
         for (MapMarker* mk : engine().findObjectsOfType<MapMarker>()) {
-            if (!mk->visible() || mk->kind != MarkerKind::Objective) continue;
+            if (!mk->visible() || (mk->kind != MarkerKind::Objective && mk->kind != MarkerKind::Pickup)) continue;
             if (toMap(mk->transform().position(), true, at)) shown_.push_back({at, mk->color()});
         }
         // The checkpoints from the live list of their component: walking the whole town for

@@ -312,6 +312,34 @@ TEST(MiniMapHud, ShowsTheSoldierEnemiesInReachAndObjectivesOnItsEdge) {
     EXPECT_EQ(activeDots, 1);
 }
 
+// A pick-up on the map is not taken for the objective: before the level's checkpoint is on, the
+// map shows its power-up in the pick-ups' colour and nothing in the objectives'. Every pick-up of
+// both missions carries a pick-up marker.
+TEST(MiniMapHud, APickUpIsDrawnInItsOwnColourNotTheObjectives) {
+    Level l(4);  // kill, secure, kill, with a power-up on the way
+    auto& map = *l.m.object("Canvas/HUD/Map").getComponent<MiniMap>();
+    l.m.frames(1);
+    int pickups = 0, objectives = 0;
+    for (const MiniMap::Dot& d : map.dots()) {
+        pickups += d.color == MapMarker::colorOf(MarkerKind::Pickup);
+        objectives += d.color == MapMarker::colorOf(MarkerKind::Objective);
+    }
+    EXPECT_GE(pickups, 1);
+    EXPECT_EQ(objectives, 0);
+    EXPECT_NE(MapMarker::colorOf(MarkerKind::Pickup), MapMarker::colorOf(MarkerKind::Objective));
+    for (const char* scene : {"Mission1", "Mission2"}) {
+        MissionScene m(scene);
+        int seen = 0;
+        for (MapMarker* mk : m.engine.findObjectsOfType<MapMarker>(true)) {
+            GameObject& o = mk->gameObject();
+            if (!o.getComponent<POWERUPS>() && !o.getComponent<Antidote>() && !o.getComponent<skullcomplete>()) continue;
+            EXPECT_EQ(mk->kind, MarkerKind::Pickup) << scene << ": " << o.path();
+            ++seen;
+        }
+        EXPECT_GT(seen, 0) << scene;
+    }
+}
+
 // The map turns with the view: a marker ahead of the camera is drawn straight above the soldier's
 // dot, one to its right straight to the right, whichever way the player has turned.
 TEST(MiniMapHud, TheMapTurnsWithTheView) {
