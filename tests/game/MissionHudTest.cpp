@@ -35,7 +35,8 @@ std::string path(const GameObject& o) {
 }
 
 TEST(MissionHud, TheBriefingShowsNoneOfTheFightAndPlayShowsAllOfIt) {
-    const char* const fight[] = {"Canvas/HUD/Controls/Clip", "Canvas/HUD/Controls/Crosshair", "Canvas/HUD/Map",
+    const char* const fight[] = {"Canvas/HUD/Controls/Clip", "Canvas/HUD/Controls/ClipCaption",
+                                 "Canvas/HUD/Controls/Crosshair", "Canvas/HUD/Map",
                                  "Canvas/HUD/TimeBar", "Canvas/HUD/Healthbar"};
     for (const char* scene : Missions) {
         MissionScene m(scene);
