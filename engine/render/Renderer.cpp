@@ -38,7 +38,8 @@ constexpr float PrepassShare = 0.1f;     // bounds' radius over distance: about 
 
 // The lit shaders come in variants, made when first needed, for each number of lights an object
 // takes (LIGHTS, 0 to 4), each kind of sun shadow (SHADOWS: 0 none, 1 hard, 2 soft), whether the
-// material has a texture (TEXTURED) and whether it is cut out (CUTOUT): the software renderer runs
+// material has a texture (TEXTURED), whether it is cut out (CUTOUT) and whether any of its lights
+// is a spot (SPOTS; the towns' lamps are all points): the software renderer runs
 // every pixel through the whole shader, so what a variant leaves out (loops, texture and shadow
 // look-ups, the varyings they need) is time saved on every pixel. Only cut-outs may discard: a shader that can discard makes Mesa's
 // software renderer shade a pixel before its depth test, hidden or not, where one that cannot
@@ -96,8 +97,10 @@ uniform vec3 sunColor;
 uniform vec3 ambient;
 uniform float shadowTexel;
 #if LIGHTS > 0
-uniform vec4 lightPositionRange[LIGHTS];
+uniform vec4 lightPositionFalloff[LIGHTS];  // position, and 1 / range squared
+#if SPOTS
 uniform vec4 lightDirectionCos[LIGHTS];
+#endif
 uniform vec3 lightColor[LIGHTS];
 #endif
 uniform vec3 eye;
@@ -143,15 +146,17 @@ void main() {
         light += sunColor * ndotl * sunShadow(ndotl);
 #if LIGHTS > 0
         for (int i = 0; i < LIGHTS; ++i) {
-            vec3 d = lightPositionRange[i].xyz - vWorld;
+            vec3 d = lightPositionFalloff[i].xyz - vWorld;
             float dist2 = max(dot(d, d), 1e-8);
             vec3 l = d * inversesqrt(dist2);
-            float r = clamp(1.0 - dist2 / (lightPositionRange[i].w * lightPositionRange[i].w), 0.0, 1.0);
+            float r = clamp(1.0 - dist2 * lightPositionFalloff[i].w, 0.0, 1.0);
             float fall = r * r;
+#if SPOTS
             if (lightDirectionCos[i].w > -1.5) {
                 float cone = dot(-l, lightDirectionCos[i].xyz);
                 fall *= smoothstep(lightDirectionCos[i].w, mix(lightDirectionCos[i].w, 1.0, 0.2), cone);
             }
+#endif
             light += lightColor[i] * fall * max(dot(n, l), 0.0);
         }
 #endif
@@ -335,7 +340,7 @@ bool Renderer::build() {
     }
     std::string why;
     // The richest and the plainest, to know they build.
-    if (!lit(MaxLightsPerDraw, 2, true, true) || !lit(0, 0, false, false)) return false;
+    if (!lit(MaxLightsPerDraw, 2, true, true, true) || !lit(0, 0, false, false, false)) return false;
     for (int cutout = 0; cutout < 2; ++cutout) {
         const std::string head = std::string("#version 330 core\n#define CUTOUT ") + (cutout ? "1" : "0") + "\n";
         const std::string vs = head + DepthVertex, fs = head + DepthFragment;
@@ -384,13 +389,14 @@ bool Renderer::build() {
     return true;
 }
 
-Renderer::LitProgram* Renderer::lit(int lights, int shadows, bool textured, bool cutout) {
-    LitProgram& v = lit_[lights][shadows][textured ? 1 : 0][cutout ? 1 : 0];
+Renderer::LitProgram* Renderer::lit(int lights, int shadows, bool textured, bool cutout, bool spots) {
+    spots = spots && lights > 0;
+    LitProgram& v = lit_[lights][shadows][textured ? 1 : 0][cutout ? 1 : 0][spots ? 1 : 0];
     if (v.program) return &v;
     if (v.failed) return nullptr;
     const std::string head = "#version 330 core\n#define LIGHTS " + std::to_string(lights) + "\n#define SHADOWS " +
                              std::to_string(shadows) + "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define CUTOUT " +
-                             (cutout ? "1" : "0") + "\n";
+                             (cutout ? "1" : "0") + "\n#define SPOTS " + (spots ? "1" : "0") + "\n";
     const std::string vs = head + LitVertex, fs = head + LitFragment;
     std::string why;
     if (!v.program.build(vs.c_str(), fs.c_str(), "world's", why)) {
@@ -416,7 +422,7 @@ Renderer::LitProgram* Renderer::lit(int lights, int shadows, bool textured, bool
     v.baseColor = p.uniform("baseColor");
     v.emissive = p.uniform("emissive");
     v.unlit = p.uniform("unlit");
-    v.lightPos = p.uniform("lightPositionRange");
+    v.lightPos = p.uniform("lightPositionFalloff");
     v.lightDir = p.uniform("lightDirectionCos");
     v.lightColor = p.uniform("lightColor");
     glUseProgram(0);
@@ -932,6 +938,7 @@ void Renderer::drawPass(Pass pass, const std::vector<std::uint32_t>& order) {
         const Color base = m ? m->baseColor : Color::white();
         const bool textured = m && m->texture >= 0 && first.model && static_cast<std::size_t>(m->texture) < first.model->textures.size();
         LitProgram* v = nullptr;
+        bool spots = false;
         if (depthOnly) {
             const gl::Program& p = depth_[cutoff > 0.0f ? 1 : 0];
             if (&p != depthProgram) {
@@ -948,7 +955,9 @@ void Renderer::drawPass(Pass pass, const std::vector<std::uint32_t>& order) {
             for (std::uint32_t bits = run.lights; bits != 0 && chosenCount_ < MaxLightsPerDraw; bits &= bits - 1)
                 chosen_[chosenCount_++] = std::countr_zero(bits);
             const bool unlit = m && m->unlit;
-            v = lit(unlit ? 0 : chosenCount_, first.receiveShadows && !unlit ? shadowMode_ : 0, textured, cutoff > 0.0f);
+            spots = false;
+            for (int i = 0; i < chosenCount_; ++i) spots = spots || lights_[static_cast<std::size_t>(chosen_[i])].directionCos.w > -1.5f;
+            v = lit(unlit ? 0 : chosenCount_, first.receiveShadows && !unlit ? shadowMode_ : 0, textured, cutoff > 0.0f, spots);
             if (!v) continue;
             useLit(*v);
             glUniform1f(v->cutoff, cutoff);
@@ -965,13 +974,14 @@ void Renderer::drawPass(Pass pass, const std::vector<std::uint32_t>& order) {
             Vec3 color[MaxLightsPerDraw];
             for (int i = 0; i < chosenCount_; ++i) {
                 const PointLight& l = lights_[static_cast<std::size_t>(chosen_[i])];
-                pos[i] = l.positionRange;
+                const float range = l.positionRange.w;  // at least 0.01
+                pos[i] = Vec4(Vec3(l.positionRange), 1.0f / (range * range));
                 dir[i] = l.directionCos;
                 color[i] = l.color;
             }
             if (chosenCount_ > 0 && !(m && m->unlit)) {
                 glUniform4fv(v->lightPos, chosenCount_, glm::value_ptr(pos[0]));
-                glUniform4fv(v->lightDir, chosenCount_, glm::value_ptr(dir[0]));
+                if (spots) glUniform4fv(v->lightDir, chosenCount_, glm::value_ptr(dir[0]));
                 glUniform3fv(v->lightColor, chosenCount_, glm::value_ptr(color[0]));
             }
         }

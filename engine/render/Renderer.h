@@ -137,9 +137,9 @@ private:
             fogOn = -1, fogColor = -1, fogRange = -1, cutoff = -1, baseColor = -1, emissive = -1, unlit = -1,
             lightPos = -1, lightDir = -1, lightColor = -1;
     };
-    LitProgram* lit(int lights, int shadows, bool textured, bool cutout);
+    LitProgram* lit(int lights, int shadows, bool textured, bool cutout, bool spots);
     void useLit(LitProgram& v);
-    LitProgram lit_[5][3][2][2];  // by lights, shadow kind, texture and cut-out
+    LitProgram lit_[5][3][2][2][2];  // by lights, shadow kind, texture, cut-out and spots
     std::uint64_t frameNumber_ = 0;
     gl::Program depth_[2], sky_;  // the shadow map's: plain, cut-out
     gl::VertexArray skyVao_, streamVao_;

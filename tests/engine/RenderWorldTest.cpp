@@ -206,6 +206,37 @@ TEST_F(RenderWorldTest, APointLightsIntensityBrightensWhatItReaches) {
 
 // Six lamps, each over a box of one mesh, and one box no lamp reaches: every lamp lights its own box,
 // though the boxes are drawn as one kind and a draw may take only four lights at "High".
+// A lamp 4 m over the ground shining straight down, as a point and as a spot with a 40 degree
+// cone (about 1.5 m across on the ground): both light the ground below it, only the point lights
+// the ground 3 m to the side; the ground beyond the reach of both stays as the sun leaves it.
+TEST_F(RenderWorldTest, ASpotLightsOnlyInsideItsConeAndAPointAllRound) {
+    topDownCamera();
+    shape("plane", {0, 0, 0}, {4, 1, 4});
+    sun(LightShadows::None).intensity = 0.2f;
+    GameObject& lamp = engine.createObject("Lamp");
+    lamp.transform().setPosition({0, 4, 0});
+    lamp.transform().setEulerAngles({90, 0, 0});  // looking down
+    Light& bulb = lamp.addComponent<Light>();
+    bulb.range = 8.0f;
+    bulb.spotAngle = 40.0f;
+    bulb.intensity = 0.0f;
+    const Frame dark = draw();
+    struct Case {
+        LightType type;
+        bool lightsTheSide;
+    };
+    for (const Case c : {Case{LightType::Point, true}, Case{LightType::Spot, false}}) {
+        bulb.type = c.type;
+        bulb.intensity = 1.0f;
+        const Frame f = draw();
+        const char* what = c.type == LightType::Spot ? "spot" : "point";
+        EXPECT_GT(groundAt(f, 0, 0), groundAt(dark, 0, 0) + 30.0f) << what << ", below it";
+        if (c.lightsTheSide) EXPECT_GT(groundAt(f, 3, 0), groundAt(dark, 3, 0) + 20.0f) << what << ", 3 m to the side";
+        else EXPECT_NEAR(groundAt(f, 3, 0), groundAt(dark, 3, 0), 2.0f) << what << ", 3 m to the side";
+        EXPECT_NEAR(groundAt(f, 19, 0), groundAt(dark, 19, 0), 1.0f) << what << ", beyond its reach";
+    }
+}
+
 TEST_F(RenderWorldTest, EveryLampLightsTheBoxItReachesHoweverManyLampsShareTheView) {
     topDownCamera();
     sun(LightShadows::None).intensity = 0.2f;
