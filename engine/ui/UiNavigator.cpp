@@ -1,8 +1,10 @@
 // Moving the focus between buttons with the keys.
 #include "engine/ui/UiNavigator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
@@ -32,14 +34,60 @@ Vec2 centreOf(const Button& b) {
     return r ? r->rectOnScreen().center() : Vec2(0.0f);
 }
 
-// Every button the player could click now, in drawing order.
+// Every button the player could click now, in drawing order. (Checking one asks the drawing
+// list again, so the buttons are gathered first.)
 std::vector<Button*> clickable(const Engine& engine) {
     std::vector<Button*> out;
     Ui::forEachDrawn(engine, [&](GameObject& o, UiRect&) {
-        for (Button* b : o.getComponents<Button>())
-            if (reachable(*b)) out.push_back(b);
+        for (Button* b : o.getComponents<Button>()) out.push_back(b);
     });
+    std::erase_if(out, [](const Button* b) { return !reachable(*b); });
     return out;
+}
+
+// Whether `o` is, or lies inside, a button: a graphic of a button's own is part of it, not a
+// panel's backdrop.
+bool partOfAButton(const GameObject& o) {
+    for (const GameObject* up = &o; up; up = up->parent())
+        if (up->getComponent<Button>()) return true;
+    return false;
+}
+
+// The first button in reading order: of the top row, the leftmost. A row is the buttons whose
+// centres lie within half the topmost button's height of its centre.
+Button* firstInReadingOrder(const std::vector<Button*>& buttons) {
+    Button* top = nullptr;
+    for (Button* b : buttons)
+        if (!top || centreOf(*b).y < centreOf(*top).y) top = b;
+    if (!top) return nullptr;
+    const UiRect* r = top->gameObject().getComponent<UiRect>();
+    const float y0 = centreOf(*top).y;
+    const float halfRow = r ? 0.5f * r->rectOnScreen().size().y : 0.0f;
+    Button* first = top;
+    for (Button* b : buttons) {
+        const Vec2 c = centreOf(*b);
+        if (std::fabs(c.y - y0) <= halfRow && c.x < centreOf(*first).x) first = b;
+    }
+    return first;
+}
+
+// Whether the panel holding `b` (the canvas's child it lies in) is still shown: a button
+// switched off on a panel still up, rather than with its panel.
+bool panelShown(const Button& b) {
+    const GameObject* panel = &b.gameObject();
+    for (const GameObject* up = panel->parent(); up && !up->getComponent<Canvas>(); up = up->parent()) panel = up;
+    return panel->activeInHierarchy();
+}
+
+Button* nearestTo(const std::vector<Button*>& buttons, Vec2 from) {
+    Button* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (Button* b : buttons) {
+        const Vec2 d = centreOf(*b) - from;
+        const float distance = d.x * d.x + d.y * d.y;
+        if (distance < bestDistance) bestDistance = distance, best = b;
+    }
+    return best;
 }
 
 }  // namespace
@@ -50,9 +98,42 @@ bool reachable(const Button& button) {
     return r && Ui::buttonAt(r->rectOnScreen().center()) == &button;
 }
 
+std::vector<Button*> topLayerButtons(const Engine& engine) {
+    // The top layer starts after the last backdrop that covers a button drawn before it.
+    const std::span<const UiElement> drawn = Ui::drawn(engine);
+    std::vector<Vec2> beneath;  // the centres of the buttons that could be pressed, drawn so far
+    std::size_t layerStart = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const UiElement& e = drawn[i];
+        bool catches = false;
+        for (const UiPart& p : e.parts) {
+            if (p.button && p.button->canPress()) {
+                if (const UiRect* r = p.button->gameObject().getComponent<UiRect>())
+                    beneath.push_back(r->rectOnScreen().center());
+            }
+            if (p.graphic && p.graphic->raycastTarget) catches = true;
+        }
+        if (!catches || partOfAButton(*e.object)) continue;
+        const Rect area = e.rect->rectOnScreen();
+        for (Vec2 c : beneath)
+            if (area.contains(c)) {
+                layerStart = i + 1;
+                break;
+            }
+    }
+    std::vector<Button*> layer;
+    for (std::size_t i = layerStart; i < drawn.size(); ++i)
+        for (const UiPart& p : drawn[i].parts)
+            if (p.button) layer.push_back(p.button);
+    // Checking a button asks the drawing list again: only once `drawn` is no longer read.
+    std::erase_if(layer, [](const Button* b) { return !reachable(*b); });
+    // A backdrop with nothing to press on it (a partial shade, say): whatever can be clicked.
+    return layer.empty() ? clickable(engine) : layer;
+}
+
 Button* UiNavigator::focused() const { return focused_.get(); }
 
-void UiNavigator::focus(Button* button) {
+void UiNavigator::setFocus(Button* button) {
     focused_ = button;
     if (button) {
         lastFocus_ = centreOf(*button);
@@ -60,7 +141,69 @@ void UiNavigator::focus(Button* button) {
     }
 }
 
+void UiNavigator::focus(Button* button) {
+    setFocus(button);
+    // Dropping the focus on purpose stops keeping it; placing it starts.
+    engaged_ = button != nullptr;
+    if (!button) left_.clear();
+}
+
+Button* UiNavigator::rehomeTarget(bool wholePanelGone) {
+    const std::vector<Button*> layer = topLayerButtons(engine());
+    if (layer.empty()) return nullptr;
+    auto inLayer = [&](const Button* b) { return std::find(layer.begin(), layer.end(), b) != layer.end(); };
+    // Back to the button the focus left when a panel took it away, once that panel is gone.
+    for (std::size_t i = left_.size(); i-- > 0;) {
+        Button* b = left_[i].get();
+        if (b && inLayer(b)) {
+            left_.erase(left_.begin() + static_cast<std::ptrdiff_t>(i), left_.end());
+            return b;
+        }
+    }
+    if (wholePanelGone || !hasLastFocus_) return firstInReadingOrder(layer);
+    // One button gone from a panel still shown (a buy replaced by a select, say): its neighbour.
+    return nearestTo(layer, lastFocus_);
+}
+
+bool UiNavigator::keepFocusReachable() {
+    std::erase_if(left_, [](const Ref<Button>& b) { return !b; });
+    if (!engaged_) return false;
+    Button* current = focused();
+    if (current && reachable(*current)) {
+        // A remembered button back in reach while the focus is elsewhere is forgotten: it was not
+        // the panel the focus is leaving that hid it.
+        std::erase_if(left_, [](const Ref<Button>& b) { return reachable(*b); });
+        return false;
+    }
+    bool wholePanelGone = false;
+    if (current) {
+        // Remembered so that the focus comes back when the panel that took it goes; a few panels
+        // deep at most.
+        constexpr std::size_t Depth = 8;
+        std::erase(left_, Ref<Button>(current));
+        if (left_.size() == Depth) left_.erase(left_.begin());
+        left_.push_back(current);
+        wholePanelGone = current->canPress() || !panelShown(*current);
+    }
+    Button* target = rehomeTarget(wholePanelGone);
+    // With nothing to click (a loading panel, say) the focus waits, and comes back with buttons.
+    if (target == current) return false;
+    setFocus(target);
+    return true;
+}
+
+void UiNavigator::start() {
+    if (Button* first = firstSelected.get(); first && reachable(*first))
+        setFocus(first);
+    else
+        setFocus(rehomeTarget(false));
+    // Asked for with nothing to click, the focus still comes as soon as there is.
+    engaged_ = true;
+}
+
 void UiNavigator::onUpdate() {
+    // A panel opened or closed since the last frame: the keys act on the focus as now shown.
+    keepFocusReachable();
     InputSystem* input = InputSystem::current();
     // A named pad control, where the bindings have it.
     auto padDown = [&](const char* name) { return input && input->hasButton(name) && input->buttonDown(name); };
@@ -81,30 +224,15 @@ void UiNavigator::onUpdate() {
 }
 
 void UiNavigator::move(NavDirection direction) {
-    const std::vector<Button*> buttons = clickable(engine());
-    if (buttons.empty()) {
-        focus(nullptr);
-        return;
-    }
+    // A focus that was lost this frame is first shown where it went; the next move goes on from there.
+    if (keepFocusReachable()) return;
     Button* current = focused();
     if (!current || !reachable(*current)) {
-        // The first move only finds a place to start: the designer's choice, else the button
-        // nearest where the focus last was, else the one nearest the screen's top left.
-        if (Button* first = firstSelected.get(); first && reachable(*first)) {
-            focus(first);
-            return;
-        }
-        const Vec2 from = hasLastFocus_ ? lastFocus_ : Vec2(0.0f);
-        Button* best = nullptr;
-        float bestDistance = std::numeric_limits<float>::max();
-        for (Button* b : buttons) {
-            const Vec2 d = centreOf(*b) - from;
-            const float distance = d.x * d.x + d.y * d.y;
-            if (distance < bestDistance) bestDistance = distance, best = b;
-        }
-        focus(best);
+        // The first move only finds a place to start.
+        start();
         return;
     }
+    const std::vector<Button*> buttons = clickable(engine());
     // Screen y grows downwards.
     const Vec2 dir = direction == NavDirection::Up     ? Vec2(0, -1)
                      : direction == NavDirection::Down ? Vec2(0, 1)
@@ -123,10 +251,12 @@ void UiNavigator::move(NavDirection direction) {
         const float score = along + 2.0f * across;
         if (score < bestScore) bestScore = score, best = b;
     }
-    if (best) focus(best);
+    if (best) setFocus(best);
 }
 
 bool UiNavigator::submit() {
+    // Never a press on a button the player was not shown.
+    if (keepFocusReachable()) return false;
     Button* b = focused();
     if (!b || !reachable(*b)) return false;
     return b->press();
@@ -144,6 +274,8 @@ bool UiNavigator::back() {
 }
 
 void UiNavigator::onLateUpdate() {
+    // What opened or closed this frame moves the focus before the frame shows it.
+    keepFocusReachable();
     UiRect* frame = highlight.get();
     if (!frame) return;
     Button* b = focused();

@@ -5,6 +5,15 @@
 // reaches it through the control set's "MenuUp", "MenuDown", "MenuLeft", "MenuRight",
 // "MenuSubmit" and "MenuBack" buttons and "MenuX", "MenuY" axes, where the bindings have them. The `highlight`
 // element, a direct child of the canvas, is moved over the focused button.
+//
+// The focus never stays where the player cannot see it. Once the keys have placed it, a focused
+// button that can no longer be clicked (switched off, inactive, not interactable, or covered by a
+// panel drawn over it) gives the focus at once, before the frame is drawn, to a button of the top
+// layer: the part of the screen drawn after the last panel backdrop (a graphic that catches the
+// pointer and covers a button beneath it). A panel that opens (over the focus, or in place of the
+// focus's panel) takes the focus on its first button in reading order, and the button the focus
+// left is remembered; when that button is back in reach because the panel went, the focus goes
+// back to it. A button switched off alone hands the focus to its nearest neighbour.
 #pragma once
 
 #include <string>
@@ -47,7 +56,22 @@ public:
     std::string dumpText() const override;
 
 private:
+    // Gives the focus to the top layer when the focused button can no longer be clicked; true
+    // when it moved.
+    bool keepFocusReachable();
+    // Where the focus goes when it has none to move from: the designer's first button, else the
+    // top layer's pick.
+    void start();
+    // The top layer's button to take the focus, or nullptr when it has none. `wholePanelGone`:
+    // the focus went with its panel (covered, or switched off with it), not alone.
+    Button* rehomeTarget(bool wholePanelGone);
+    void setFocus(Button* button);
+
     Ref<Button> focused_;
+    // Buttons the focus was taken from, still out of reach, the latest last.
+    std::vector<Ref<Button>> left_;
+    // The keys have placed the focus, so it is kept on screen from now on.
+    bool engaged_ = false;
     Vec2 stick_{0.0f, 0.0f};  // the stick's direction last frame, each axis -1, 0 or 1
     Vec2 lastFocus_{0.0f, 0.0f};
     bool hasLastFocus_ = false;
@@ -55,6 +79,9 @@ private:
 
 // Whether the player could click `button` where it stands: active, interactable and not covered.
 bool reachable(const Button& button);
+// The buttons the player could click in the top layer of the screen (see UiNavigator), in
+// drawing order; every one the player could click when no layer has one.
+std::vector<Button*> topLayerButtons(const Engine& engine);
 
 }  // namespace tg
 

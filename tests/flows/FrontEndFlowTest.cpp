@@ -125,12 +125,16 @@ TEST(FrontEndFlow, TheMenusPlayFromTheKeyboard) {
     ASSERT_EQ(r.status, 0) << r.all();
     const std::vector<long> d = r.dumpFrames();
     ASSERT_EQ(d.size(), 4u);
-    EXPECT_EQ(r.dumpedText(d[0], "Canvas"), "focus Canvas/Main/SettingsSlot/Settings") << r.all();
+    // The focus follows each panel that opens, and comes back to Settings when it closes.
+    EXPECT_EQ(r.dumpedText(d[0], "Canvas"), "focus Canvas/Settings/Card/Sound/SoundOff") << r.all();
     EXPECT_TRUE(r.dumpedObject(d[0], "Canvas/Settings"));
     EXPECT_FALSE(r.dumpedObject(d[1], "Canvas/Settings"));
     EXPECT_TRUE(r.dumpedObject(d[1], "Canvas/Main"));
+    EXPECT_EQ(r.dumpedText(d[1], "Canvas"), "focus Canvas/Main/SettingsSlot/Settings");
     EXPECT_TRUE(r.dumpedObject(d[2], "Canvas/ExitDialog"));
+    EXPECT_EQ(r.dumpedText(d[2], "Canvas"), "focus Canvas/ExitDialog/Box/Yes");
     EXPECT_FALSE(r.dumpedObject(d[3], "Canvas/ExitDialog"));
+    EXPECT_EQ(r.dumpedText(d[3], "Canvas"), "focus Canvas/Main/SettingsSlot/Settings");
     EXPECT_EQ(r.frameOf("trace quit"), 210) << "no was the answer: only the script's own quit";
 }
 
