@@ -10,7 +10,8 @@
 //   Levels/Level L                 the level's root (off until its objectives start), with a
 //     Step S                       child a step: "Kill N" steps hold N enemies (copies of the
 //                                  mission's enemy with the level's "health" and "damage"),
-//                                  "Secure" and "Rescue" steps a checkpoint, a "Destroy" step its
+//                                  "Secure" and "Rescue" steps a checkpoint (a "Rescue" step's with its
+//                                  hostage standing on it), a "Destroy" step its
 //                                  "Mission Object" (a WeaponsCache, tagged MissionObj)
 //     Guards                       the level's "extras", tagged activeEnemy: their deaths do not count
 //     Zone Z                       a spawn zone ("zones"): copies of the mission's enemy in waves,
@@ -402,6 +403,15 @@ Value buildMission(const Value& skeleton, const Value& mission, const std::strin
                          {"transform", Value::object({{"position", f.at(spot)}, {"rotation", vec3(0, f.yaw, 0)}})}}));
                     associated.push_back(Value::object(
                         {{"DisableOnNext", false}, {"AObject", refTo(stepPath + "/" + n)}, {"SpawnPosition", nullptr}}));
+                    // The one a "Rescue" step frees stands on its checkpoint from the level's start,
+                    // facing the way the soldier comes, so the player sees whom to reach.
+                    if (step.type == "Rescue")
+                        children.push_back(Value::object(
+                            {{"name", "Hostage"},
+                             {"transform", Value::object({{"position", f.at(spot)}, {"rotation", f.facingStart()}})},
+                             {"components", Value(Value::Array{
+                                                Value::object({{"type", "MeshRenderer"}, {"mesh", "people/civilian"}}),
+                                                Value::object({{"type", "Animator"}, {"controller", "Civilian"}})})}}));
                     if (cache) {
                         if (!missionObject.isNull()) throw Failure{at + ": a level has one \"Destroy\" step at most"};
                         missionObject = refTo(stepPath + "/" + n);

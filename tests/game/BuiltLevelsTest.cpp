@@ -186,6 +186,28 @@ TEST_P(BuiltLevels, EveryPlaceAStepSendsThePlayerToStandsOutAboveTheStreet) {
     EXPECT_EQ(seen.size(), 2u) << "checkpoints and caches both checked";
 }
 
+// Whom a rescue step frees stands on its checkpoint, drawn, from the level's start, so a player who
+// reads "rescue him" sees whom to reach.
+TEST_P(BuiltLevels, EachRescueHasItsHostageStandingOnItsCheckpoint) {
+    MissionScene m(GetParam());
+    const ObjectiveHandler& oh = m.the<ObjectiveHandler>();
+    int rescues = 0;
+    for (std::size_t L = 0; L < oh.AllObjectives.size(); ++L)
+        for (const Objective& step : oh.AllObjectives[L].All) {
+            if (askOf(step) != Ask::Rescuing) continue;
+            ++rescues;
+            ASSERT_FALSE(step.AsociatedObjects.empty());
+            GameObject& checkpoint = *step.AsociatedObjects.front().AObject;
+            GameObject* hostage = checkpoint.parent() ? checkpoint.parent()->findChild("Hostage") : nullptr;
+            ASSERT_NE(hostage, nullptr) << "level " << L << ": nobody to rescue at " << checkpoint.path();
+            EXPECT_TRUE(hostage->activeSelf()) << "level " << L;
+            EXPECT_NE(hostage->getComponent<MeshRenderer>(), nullptr) << "level " << L;
+            EXPECT_LT(glm::length(hostage->transform().position() - checkpoint.transform().position()), 1.0f)
+                << "level " << L;
+        }
+    EXPECT_GT(rescues, 0);
+}
+
 // The survival level is won by the clock alone: even a player who kills every enemy the moment it
 // appears cannot empty its zones before the time runs out, so the waves keep coming to the end.
 TEST_P(BuiltLevels, TheSurvivalZonesOutlastTheClock) {
