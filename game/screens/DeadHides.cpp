@@ -4,9 +4,10 @@
 
 namespace tg::game {
 
-void DeadHides::describe(Schema<DeadHides>&) {}
+void DeadHides::describe(Schema<DeadHides>& s) { s.field("Character", &DeadHides::Character); }
 
 void DeadHides::onStart() {
+    motor_ = Character;
     for (GameObject* o = &gameObject(); o && !motor_; o = o->parent()) motor_ = o->getComponent<CharacterMotor>();
     if (!motor_) Log::warn("DeadHides: " + gameObject().path() + " belongs to no character; it stays on");
 }

@@ -1,5 +1,6 @@
-// DeadHides: switches its object off once the character it belongs to (the nearest motor above it)
-// has died, so that a health bar does not hang empty over a body for the seconds it lies there.
+// DeadHides: switches its object off once the character it follows has died: `Character` when set
+// (the crosshair follows the soldier), else the nearest motor above it (a health bar over a head),
+// so that nothing of a fight hangs over a body for the seconds it lies there.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -10,6 +11,8 @@ namespace tg::game {
 class DeadHides : public Component {
     TG_COMPONENT(DeadHides)
 public:
+    Ref<CharacterMotor> Character;
+
     void onStart() override;
     void onLateUpdate() override;
 

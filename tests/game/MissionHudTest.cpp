@@ -1,7 +1,7 @@
 // What the heads-up display of a mission shows a player: none of the fight over the briefing, a
 // crosshair over the point the soldier's shots go to, and a time-up message that leaves the texts
 // and buttons of the panels opening over it readable; Escape for the pause panel; and no empty
-// health bar over a dead enemy.
+// health bar over a dead enemy, nor a crosshair over a dead soldier.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -170,6 +170,25 @@ TEST(MissionHud, TheBarOverAnEnemyGoesWhenItDiesAndItsBodyStays) {
         EXPECT_FALSE(shot.findChild("HealthBar")->activeSelf()) << shot.path();
         EXPECT_TRUE(shot.activeInHierarchy()) << "the body lies on";
         EXPECT_TRUE(other.findChild("HealthBar")->activeInHierarchy()) << other.path();
+    }
+}
+
+// The crosshair goes with the soldier's life, in the seconds before the failed panel opens.
+TEST(MissionHud, TheCrosshairGoesWhenTheSoldierDies) {
+    for (const char* scene : Missions) {
+        SCOPED_TRACE(scene);
+        MissionScene m(scene);
+        m.frames(1);
+        m.the<UIManager>().SkipTutorial();
+        m.frames(2);
+        ASSERT_TRUE(m.active("Canvas/HUD/Controls/Crosshair"));
+        GameObject& soldier = m.object("Player");
+        CharacterHealth& health = *soldier.getComponent<CharacterHealth>();
+        health.OnHit(HitInfo{soldier.transform().position(), Vec3(0, 1, 0), health.Health + 1.0f, {}});
+        m.frames(2);
+        EXPECT_FALSE(m.active("Canvas/HUD/Controls/Crosshair"));
+        EXPECT_FALSE(m.active("Canvas/FailedPanel")) << "the panel comes later";
+        EXPECT_TRUE(m.active("Canvas/HUD/Healthbar"));
     }
 }
 
