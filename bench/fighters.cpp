@@ -26,6 +26,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipList.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
@@ -81,6 +82,9 @@ struct Mission {
             Models::setContentDir(Content);
         }
         Log::setConsole(false);
+        // Every level played here starts from the draws of a run's default seed, as
+        // `townguard --headless --autoplay` does, not from where the previous one left them.
+        Random::seed(0);
         engine.add<PrefsSystem>(*store);
         engine.add<InputSystem>(InputBindings::load(Content + "/input.json", "", errors, warnings));
         engine.add<StepStart>();
