@@ -52,6 +52,7 @@
 #include "game/screens/Numberrotater.h"
 #include "game/screens/Pause.h"
 #include "game/screens/PauseKey.h"
+#include "game/screens/StepCaption.h"
 #include "game/screens/TextReading.h"
 #include "game/screens/Typing.h"
 #include "game/screens/TypingText.h"
@@ -92,6 +93,7 @@ void registerGameComponents() {
     r.add<Pause>();
     r.add<PauseKey>();
     r.add<DeadHides>();
+    r.add<StepCaption>();
     r.add<LevelFailed>();
     r.add<LevelIntro>();
     r.add<GameOver>();

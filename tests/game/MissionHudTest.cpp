@@ -15,6 +15,7 @@
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterHealth.h"
 #include "game/characters/ThirdPersonCamera.h"
+#include "game/mission/ObjectiveHandler.h"
 #include "game/screens/UIManager.h"
 #include "support/GameRun.h"
 
@@ -189,6 +190,31 @@ TEST(MissionHud, TheCrosshairGoesWhenTheSoldierDies) {
         EXPECT_FALSE(m.active("Canvas/HUD/Controls/Crosshair"));
         EXPECT_FALSE(m.active("Canvas/FailedPanel")) << "the panel comes later";
         EXPECT_TRUE(m.active("Canvas/HUD/Healthbar"));
+    }
+}
+
+// The word beside the step's count says what the step asks, once the step is in play.
+TEST(MissionHud, TheCountsCaptionNamesWhatTheStepAsks) {
+    struct Case {
+        const char* scene;
+        int level;
+        int kills;  // of the first step, to reach the second
+        const char* second;
+    } cases[] = {{"Mission1", 1, 3, "Secure"}, {"Mission1", 3, 2, "Destroy"}, {"Mission2", 5, 4, "Rescue"},
+                 {"Mission2", 11, 6, "Enemies"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " level " + std::to_string(c.level));
+        MissionScene m(c.scene, {{"Level", c.level}});
+        m.frames(1);
+        m.the<UIManager>().SkipTutorial();
+        m.seconds(2.5);
+        const std::string caption = "Canvas/HUD/ZoombieCountingBar/Caption";
+        EXPECT_EQ(m.text(caption), "Enemies");
+        ObjectiveHandler& oh = m.the<ObjectiveHandler>();
+        for (int k = 0; k < c.kills; ++k) oh.EnemyKilled();
+        m.seconds(2.5);  // past the step's fade
+        EXPECT_EQ(oh.Progress, 1);
+        EXPECT_EQ(m.text(caption), c.second);
     }
 }
 
