@@ -49,6 +49,11 @@ int Animator::parameter(const std::string& name, bool) const {
     return p;
 }
 
+int Animator::parameterId(const std::string& name) {
+    ready();
+    return parameter(name, true);
+}
+
 void Animator::setBool(const std::string& name, bool value) {
     ready();
     if (int p = parameter(name, true); p >= 0) values_[static_cast<std::size_t>(p)] = value ? 1.0f : 0.0f;

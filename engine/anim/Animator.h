@@ -37,6 +37,15 @@ public:
     void resetTrigger(const std::string& name);
     bool getBool(const std::string& name) const;
     float getFloat(const std::string& name) const;
+    // For code that sets the same parameters every frame: a parameter's place in the controller in
+    // use (-1 when it has none, which is logged once), good while controllerInUse() stays the same.
+    int parameterId(const std::string& name);
+    const AnimatorController* controllerInUse() {
+        ready();
+        return controller_.get();
+    }
+    void setBoolAt(int id, bool value) { setAt(id, value ? 1.0f : 0.0f); }
+    void setFloatAt(int id, float value) { setAt(id, value); }
 
     // The state playing (the one faded into during a cross-fade); empty without a controller.
     std::string currentState() const;
@@ -49,6 +58,10 @@ public:
 
 private:
     bool ready();
+    void setAt(int id, float value) {
+        ready();
+        if (id >= 0 && static_cast<std::size_t>(id) < values_.size()) values_[static_cast<std::size_t>(id)] = value;
+    }
     int parameter(const std::string& name, bool forSetting) const;
     float stateLength(int state, const Model* model) const;
     void sampleState(int state, float phase, float weight, const Model& model, MeshRenderer& r);

@@ -389,10 +389,19 @@ void CharacterMotor::setCapsuleHeight(float h) {
 void CharacterMotor::animate() {
     Animator* a = animator_.get();
     if (!a) return;
-    a->setFloat("Speed", speed_);
-    a->setBool("Crouch", crouching_);
-    a->setBool("Aim", zooming_ || firing_);
-    a->setBool("Dead", !IsAlive);
+    // The parameters' places are looked up again only when the animator's controller changes.
+    if (const AnimatorController* c = a->controllerInUse(); c != idsFor_ || a != idsOf_) {
+        idsFor_ = c;
+        idsOf_ = a;
+        idSpeed_ = a->parameterId("Speed");
+        idCrouch_ = a->parameterId("Crouch");
+        idAim_ = a->parameterId("Aim");
+        idDead_ = a->parameterId("Dead");
+    }
+    a->setFloatAt(idSpeed_, speed_);
+    a->setBoolAt(idCrouch_, crouching_);
+    a->setBoolAt(idAim_, zooming_ || firing_);
+    a->setBoolAt(idDead_, !IsAlive);
 }
 
 void CharacterMotor::trigger(const char* name) {

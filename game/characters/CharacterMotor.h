@@ -15,6 +15,7 @@
 
 namespace tg {
 class Animator;
+class AnimatorController;
 }
 
 namespace tg::game {
@@ -135,6 +136,10 @@ private:
     float recoil_ = 0.0f;
     float groundY_ = 0.0f;
     Ref<Animator> animator_;
+    // Where the animator's "Speed", "Crouch", "Aim" and "Dead" are, for the controller they were found in.
+    const AnimatorController* idsFor_ = nullptr;
+    const Animator* idsOf_ = nullptr;
+    int idSpeed_ = -1, idCrouch_ = -1, idAim_ = -1, idDead_ = -1;
     unsigned stillFrames_ = 0;
     unsigned coverFrames_ = 0;  // the floor of a character with no controller to stand on
 };
