@@ -113,10 +113,22 @@ bool Cursor::locked() {
 
 // ---- the system ----
 
-void InputSystem::Edge::set(bool on) {
-    if (on && !held) down = true;
-    if (!on && held) up = true;
-    held = on;
+void InputSystem::Edge::set(bool v) {
+    if (v && !on) pressed = true;
+    on = v;
+}
+
+void InputSystem::Edge::drop() {
+    on = false;
+    pressed = false;
+}
+
+void InputSystem::Edge::settle() {
+    const bool was = held;
+    held = on || pressed;
+    down = !was && held;
+    up = was && !held;
+    pressed = false;
 }
 
 InputSystem::InputSystem(Engine& engine, InputBindings bindings)
@@ -172,13 +184,7 @@ void InputSystem::setCursorLocked(bool on) {
 }
 
 void InputSystem::run(Phase) {
-    for (Edge& e : keys_) e.down = e.up = false;
-    for (Edge& e : mouse_) e.down = e.up = false;
-    for (auto& [id, pad] : pads_) {
-        for (Edge& e : pad.buttons) e.down = e.up = false;
-        pad.lastAxes = pad.axes;
-    }
-    for (auto& [name, e] : scriptButtons_) e.down = e.up = false;
+    for (auto& [id, pad] : pads_) pad.lastAxes = pad.axes;
     mouseDelta_ = Vec2(0.0f);
     wheel_ = Vec2(0.0f);
 
@@ -195,6 +201,11 @@ void InputSystem::run(Phase) {
     std::vector<InputEvent> events;
     events.swap(queued_);
     for (const InputEvent& e : events) apply(e);
+    for (Edge& e : keys_) e.settle();
+    for (Edge& e : mouse_) e.settle();
+    for (auto& [id, pad] : pads_)
+        for (Edge& e : pad.buttons) e.settle();
+    for (auto& [name, e] : scriptButtons_) e.settle();
     evaluate();
 }
 
@@ -239,7 +250,7 @@ void InputSystem::apply(const InputEvent& event) {
                 pads_[e.pad].axes[static_cast<int>(e.axis)] = std::clamp(e.value, -1.0f, 1.0f);
             } else if constexpr (std::is_same_v<E, PadRemovedEvent>) {
                 if (auto* pad = lookUp(pads_, e.pad)) {
-                    for (Edge& b : pad->buttons) b.set(false);
+                    for (Edge& b : pad->buttons) b.drop();
                     pad->axes = {};
                 }
             } else if constexpr (std::is_same_v<E, FocusLostEvent>) {
@@ -254,10 +265,11 @@ void InputSystem::apply(const InputEvent& event) {
 }
 
 void InputSystem::letGo() {
-    for (Edge& k : keys_) k.set(false);
-    for (Edge& m : mouse_) m.set(false);
+    // Switching away drops everything, presses of this frame too: nothing reads held after it.
+    for (Edge& k : keys_) k.drop();
+    for (Edge& m : mouse_) m.drop();
     for (auto& [id, pad] : pads_) {
-        for (Edge& b : pad.buttons) b.set(false);
+        for (Edge& b : pad.buttons) b.drop();
         pad.axes = {};
     }
     // Pointers are dropped, not lifted: a press on the interface clicks nothing.
@@ -395,9 +407,11 @@ void InputSystem::evaluate() {
         }
         ButtonResult& r = buttons_[b.name];
         const bool was = r.held;
-        // A press and release between two frames reads as down and up in one frame.
-        r.down = !was && (held || pressed);
-        r.up = (was || pressed) && !held;
+        // A press of this frame holds the button all frame, though its finger already came up:
+        // down and held now, up the next frame.
+        held = held || pressed;
+        r.down = !was && held;
+        r.up = was && !held;
         r.held = held;
     }
 

@@ -8,8 +8,9 @@
 // locked, the mouse never points at the interface.
 //
 // After the events, every named button and axis of the bindings (InputBindings) is worked out
-// once, so every component reads the same values all frame. A key pressed and let go between two
-// frames reads as "down" and "up" in one frame.
+// once, so every component reads the same values all frame. A button that went down during the
+// frame's input step reads as held for the whole frame, even if it came up again before the step
+// (a quick click at a low frame rate): it reads "down" and held that frame, and "up" the next.
 //
 // Game code reads the named inputs through Controls (the on-screen control set's names) or
 // Input::getButton/getAxis (the same table, by any name the bindings give), the raw keys through
@@ -118,11 +119,16 @@ public:
     std::size_t capturedPointers() const { return captures_.size(); }
 
 private:
+    // A button as components read it (held, down, up) and as the device has it now (on).
     struct Edge {
         bool held = false;
-        bool down = false;  // went down this frame
-        bool up = false;    // went up this frame
-        void set(bool on);
+        bool down = false;     // went down this frame
+        bool up = false;       // went up this frame
+        bool on = false;       // the device's state after the events so far
+        bool pressed = false;  // went down during this frame's input step
+        void set(bool v);
+        void drop();    // let go without a press that counts
+        void settle();  // the frame's reading from what the step did
     };
     struct Pad {
         std::array<Edge, static_cast<int>(PadButton::Count)> buttons{};

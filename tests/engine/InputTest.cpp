@@ -3,6 +3,8 @@
 // frame they were queued for; presses on the interface kept off the game's buttons; the cursor.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -79,10 +81,53 @@ TEST_F(InputTest, KeysFeedTheControlSetTheFrameTheyArePressed) {
     }
 }
 
+TEST_F(InputTest, APressWithinOneFrameHoldsItsButtonForThatFrame) {
+    // At 15 fps a click is often down and up before the frame's input step: the gun fires while
+    // "F" is held, so the button must read held for that frame, with one down and one up edge.
+    struct Source {
+        std::string what;
+        std::function<InputEvent(bool)> event;
+        std::string button;
+        std::function<bool()> raw;  // the device's own read, where it has one
+    };
+    const Source sources[] = {
+        {"Space", [](bool d) -> InputEvent { return KeyEvent{KeyCode::Space, d}; }, "Jump",
+         [] { return Input::getKey(KeyCode::Space); }},
+        {"left button", [](bool d) -> InputEvent { return MouseButtonEvent{MouseButton::Left, d, {100, 100}}; }, "F",
+         [] { return Input::getMouseButton(MouseButton::Left); }},
+        {"pad A", [](bool d) -> InputEvent { return PadButtonEvent{0, PadButton::A, d}; }, "Jump", nullptr},
+        {"script line", [](bool d) -> InputEvent { return ControlEvent{"R", d}; }, "R", nullptr},
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::vector<bool>> frames;  // the presses (true) and releases of each frame
+        std::vector<std::string> readings;      // with "X" standing for the button
+        std::vector<bool> rawHeld;
+    };
+    const Case cases[] = {
+        {"down and up in one frame", {{true, false}, {}, {}}, {"X+ X", "X-", ""}, {true, false, false}},
+        {"down, then up the next frame", {{true}, {false}, {}}, {"X+ X", "X-", ""}, {true, false, false}},
+        {"up and down again in one frame", {{true}, {false, true}, {false}}, {"X+ X", "X", "X-"}, {true, true, false}},
+        {"two taps in one frame", {{true, false, true, false}, {}}, {"X+ X", "X-"}, {true, false}},
+    };
+    for (const Source& src : sources) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(src.what + ": " + c.name);
+            for (std::size_t i = 0; i < c.frames.size(); ++i) {
+                std::vector<InputEvent> events;
+                for (bool d : c.frames[i]) events.push_back(src.event(d));
+                std::string want = c.readings[i];
+                for (std::size_t at = want.find('X'); at != std::string::npos; at = want.find('X', at + src.button.size()))
+                    want.replace(at, 1, src.button);
+                EXPECT_EQ(frame(std::move(events)), want) << "frame " << i;
+                EXPECT_EQ(Input::getButton(src.button), c.rawHeld[i]) << "frame " << i;
+                if (src.raw) EXPECT_EQ(src.raw(), c.rawHeld[i]) << "frame " << i;
+            }
+        }
+    }
+}
+
 TEST_F(InputTest, HeldButtonsAndTheirEdges) {
-    // A tap between two frames is down and up in one frame, and not held.
-    EXPECT_EQ(frame({KeyEvent{KeyCode::Space, true}, KeyEvent{KeyCode::Space, false}}), "Jump+ Jump-");
-    EXPECT_EQ(frame(), "");
     // Two sources holding one button: letting one go is no release.
     EXPECT_EQ(frame({KeyEvent{KeyCode::C, true}}), "C+ C");
     EXPECT_EQ(frame({PadButtonEvent{0, PadButton::B, true}}), "C");
@@ -98,7 +143,8 @@ TEST_F(InputTest, ScriptLinesHoldUntilLetGo) {
     EXPECT_EQ(frame({ControlEvent{"F", true}}), "F+ F");
     EXPECT_EQ(frame(), "F");
     EXPECT_EQ(frame({ControlEvent{"F", false}}), "F-");
-    EXPECT_EQ(frame({ControlEvent{"Z", true}, ControlEvent{"Z", false}}), "Z+ Z-");
+    EXPECT_EQ(frame({ControlEvent{"Z", true}, ControlEvent{"Z", false}}), "Z+ Z");
+    EXPECT_EQ(frame(), "Z-");
     EXPECT_EQ(frame({AxisEvent{"V", 0.7f}}), "V=0.7");
     EXPECT_EQ(frame(), "V=0.7");
     // An axis past the stick's travel reads at its end; a look delta has no end.

@@ -94,8 +94,9 @@ TEST_F(OnScreenControlsTest, ButtonsAreHeldByTheFingersOnThem) {
     EXPECT_EQ(frame({touch(3, TouchPhase::Down, FireButton)}), "F V=0.5");
     EXPECT_EQ(frame({touch(2, TouchPhase::Up, FireButton)}), "F V=0.5");
     EXPECT_EQ(frame({touch(3, TouchPhase::Up, FireButton), touch(1, TouchPhase::Up, StickCentre)}), "F-");
-    // A tap between two frames is a press, as a key's is.
-    EXPECT_EQ(frame({touch(4, TouchPhase::Down, FireButton), touch(4, TouchPhase::Up, FireButton)}), "F+ F-");
+    // A tap between two frames is a press, as a key's is: held for its frame, up the next.
+    EXPECT_EQ(frame({touch(4, TouchPhase::Down, FireButton), touch(4, TouchPhase::Up, FireButton)}), "F+ F");
+    EXPECT_EQ(frame(), "F-");
     // The pressed look while held.
     GameObject* fire = controls->gameObject().findChild("Button F");
     ASSERT_TRUE(fire);

@@ -64,6 +64,28 @@ TEST(InputFlow, EveryDeviceOfAScriptReachesTheSceneOnItsFrame) {
     EXPECT_EQ(probeLines(r), expected) << r.all();
 }
 
+TEST(InputFlow, AClickQuickerThanAFrameStillFiresTheSoldiersGun) {
+    // At the 15-40 fps of software drawing, a click often goes down and up between two frames.
+    struct Case {
+        std::string hands, clip;
+    };
+    const Case cases[] = {
+        {"at 2.1 mouse Left down 640 360\nat 2.1 mouse Left up 640 360\n", "11"},
+        {"at 2.1 mouse Left down 640 360\nat 2.14 mouse Left up 640 360\n", "11"},
+        {"at 2.1 control F down\nat 2.1 control F up\n", "11"},
+        {"at 2.1 touch 4 down 1140 570\nat 2.1 touch 4 up 1140 570\n", "11"},
+        {"", "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hands);
+        tgtest::GameRun run;
+        auto r = run.play("Mission1", "at 1.5 press UIManager.SkipTutorial\n" + c.hands + "at 2.5 dump\nat 2.6 quit\n");
+        ASSERT_EQ(r.status, 0) << r.all();
+        ASSERT_EQ(r.dumpFrames().size(), 1u);
+        EXPECT_EQ(r.dumpedText(r.dumpFrames().back(), "Canvas/HUD/Controls/Clip"), c.clip);
+    }
+}
+
 TEST(InputFlow, AWindowRunLogsWhatAHeadlessRunDoes) {
     const std::string script = readFile(Fixtures + "/scripts/hands.txt");
     tgtest::GameRun headless;
