@@ -149,9 +149,10 @@ Value binding(const std::string& target, const std::string& comp, const std::str
     if (!arg.isNull()) m.emplace_back("argument", std::move(arg));
     return Value::object(std::move(m));
 }
-Value button(Value::Array bindings, bool interactable = true) {
+Value button(Value::Array bindings, bool interactable = true, const std::string& disabledColor = "") {
     Value::Members m;
     if (!interactable) m.emplace_back("interactable", false);
+    if (!disabledColor.empty()) m.emplace_back("disabledColor", disabledColor);
     m.emplace_back("onClick", Value(std::move(bindings)));
     return component("Button", std::move(m));
 }
@@ -874,6 +875,16 @@ Value mainMenu(const std::vector<Gun>& guns, const std::vector<std::string>& qua
 // ---- LevelSelection --------------------------------------------------------------------------
 
 constexpr int LevelsPerMission = 15;
+// A locked level's button: well darker than an open one, and see-through.
+const char* const LockedTint = "#6E6E6E99";
+
+// "LOCKED" across the foot of a level button, as the stores' badge says it.
+Node levelLockBadge() {
+    Node badge("Lock");
+    badge.add(rectAt(vec2(0.5, 0), vec2(150, 24), vec2(0, 4))).add(image("#0A0F14C0"));
+    badge.child(label("Label", "LOCKED", 17, Gold));
+    return badge;
+}
 
 Value levelSelection() {
     const std::string screen = "Screen";
@@ -903,11 +914,14 @@ Value levelSelection() {
             const std::string level = "Level" + std::to_string(l + 1);
             const std::string path = "Canvas/" + panel + "/Grid/" + level;
             Node lb(level);
+            // Every level starts locked: dimmed, with its badge; the screen opens the ones the
+            // mission's counter reaches.
             lb.add(rectAt(vec2(0, 1), vec2(180, 96), vec2(0, 0)))
                 .add(image(ButtonBlue))
-                .add(button({binding(screen, "LevelSelection", "LoadLevel", l)}, false));
+                .add(button({binding(screen, "LevelSelection", "LoadLevel", l)}, false, LockedTint));
             lb.child(std::move(Node("Hover").off().add(stretch(-5)).add(image("#D4A01770"))));
             lb.child(label("Label", std::to_string(l + 1), 40));
+            lb.child(levelLockBadge());
             grid.child(std::move(lb));
             levelButtons[m].push_back(refTo(path, "Button"));
             levelHovers[m].push_back(refTo(path + "/Hover"));

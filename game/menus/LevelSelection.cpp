@@ -122,7 +122,13 @@ void LevelSelection::UnlockLevels(int num) {
     // open, and the last one is the highest.
     const int last = static_cast<int>(buttons.size()) - 1;
     const int open = std::min(num, last);
-    for (int i = 0; i <= open; ++i) buttons[static_cast<std::size_t>(i)]->interactable = true;
+    // Open levels can be pressed; locked ones stay dimmed and show their badge.
+    for (int i = 0; i <= last; ++i) {
+        Button* b = buttons[static_cast<std::size_t>(i)].get();
+        if (!b) continue;
+        b->interactable = i <= open;
+        if (GameObject* lock = b->gameObject().findChild("Lock")) lock->setActive(i > open);
+    }
     highlightLevel(mission, open);
     Log::info("UnlockLevel :" + std::to_string(num));
 }

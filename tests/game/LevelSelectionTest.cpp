@@ -66,6 +66,39 @@ TEST(LevelSelection, OpensTheStoredMissionWithItsLevelsUpToTheCounter) {
     }
 }
 
+TEST(LevelSelection, ALockedLevelLooksLockedAndAnOpenOneDoesNot) {
+    // A player must see at a glance which levels can be played: locked ones dimmed and badged
+    // "LOCKED", open ones plain, the highest open one lit.
+    struct Case {
+        const char* name;
+        std::map<std::string, int> prefs;
+        int mission, open;
+    } cases[] = {
+        {"a fresh install", {}, 0, 1},
+        {"mission 1, counter 3", {{"M1UnlockedLevel", 3}}, 0, 4},
+        {"mission 2, counter 6", {{"UnlockedMission", 1}, {"M2UnlockedLevel", 6}}, 1, 7},
+        {"mission 1 cleared", {{"M1UnlockedLevel", 15}}, 0, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissionScene m("LevelSelection", c.prefs);
+        m.frames(1);
+        for (int l = 0; l < 15; ++l) {
+            SCOPED_TRACE("level " + std::to_string(l + 1));
+            const bool locked = l >= c.open;
+            Button& b = *m.object(levelPath(c.mission, l)).getComponent<Button>();
+            EXPECT_EQ(b.canPress(), !locked);
+            EXPECT_EQ(m.active(levelPath(c.mission, l) + "/Lock"), locked);
+            if (locked) EXPECT_EQ(m.text(levelPath(c.mission, l) + "/Lock/Label"), "LOCKED");
+            EXPECT_EQ(m.active(levelPath(c.mission, l) + "/Hover"), l == c.open - 1);
+        }
+        // Dimmed well below the default disabled tint (0.78), so a locked level reads as shut.
+        const Button& locked = *m.object(levelPath(c.mission, 14)).getComponent<Button>();
+        EXPECT_LT(locked.disabledColor.r, 0.5f);
+        EXPECT_LT(locked.disabledColor.a, 0.7f);
+    }
+}
+
 TEST(LevelSelection, AFreshInstallStoresTheSelectionAndTheFirstCounter) {
     MissionScene m("LevelSelection");
     EXPECT_EQ(m.store->getInt("UnlockedMission", -1), 0);
