@@ -199,20 +199,6 @@ void BoneAttachment::describe(Schema<BoneAttachment>& s) {
     s.field("rotation", &BoneAttachment::rotation);
 }
 
-namespace {
-
-// A node's placement as a matrix, made as the model makes it for drawing.
-glm::mat4 nodeLocal(const Vec3& t, const Quat& r, const Vec3& s) {
-    glm::mat4 m = glm::mat4_cast(r);
-    m[0] *= s.x;
-    m[1] *= s.y;
-    m[2] *= s.z;
-    m[3] = Vec4(t, 1.0f);
-    return m;
-}
-
-}  // namespace
-
 void BoneAttachment::follow() {
     GameObject* parent = gameObject().parent();
     MeshRenderer* r = parent ? parent->getComponent<MeshRenderer>() : nullptr;
@@ -247,8 +233,8 @@ void BoneAttachment::follow() {
     glm::mat4 m(1.0f);
     for (std::size_t k = 0; k < chain_.size(); ++k) {
         const auto i = static_cast<std::size_t>(chain_[k]);
-        const glm::mat4 local = posed ? nodeLocal(pose.translation(i), pose.rotation(i), pose.scale(i))
-                                      : nodeLocal(model->rest[i].translation, model->rest[i].rotation, model->rest[i].scale);
+        const glm::mat4 local = posed ? Model::nodeLocal(pose.translation(i), pose.rotation(i), pose.scale(i))
+                                      : Model::nodeLocal(model->rest[i].translation, model->rest[i].rotation, model->rest[i].scale);
         m = k == 0 ? local : m * local;
     }
     Vec3 scale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));

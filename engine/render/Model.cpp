@@ -60,8 +60,7 @@ int Model::nodeIndex(const std::string& nodeName) const {
     return -1;
 }
 
-namespace {
-glm::mat4 trs(const Vec3& t, const Quat& r, const Vec3& s) {
+glm::mat4 Model::nodeLocal(const Vec3& t, const Quat& r, const Vec3& s) {
     glm::mat4 m = glm::mat4_cast(r);
     m[0] *= s.x;
     m[1] *= s.y;
@@ -69,14 +68,13 @@ glm::mat4 trs(const Vec3& t, const Quat& r, const Vec3& s) {
     m[3] = Vec4(t, 1.0f);
     return m;
 }
-}  // namespace
 
 void Model::nodeMatrices(const Pose* pose, std::vector<glm::mat4>& out) const {
     out.resize(nodes.size());
     const bool posed = pose && pose->nodeCount() == nodes.size();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const glm::mat4 local = posed ? trs(pose->translation(i), pose->rotation(i), pose->scale(i))
-                                      : trs(rest[i].translation, rest[i].rotation, rest[i].scale);
+        const glm::mat4 local = posed ? nodeLocal(pose->translation(i), pose->rotation(i), pose->scale(i))
+                                      : nodeLocal(rest[i].translation, rest[i].rotation, rest[i].scale);
         const int p = nodes[i].parent;
         out[i] = p >= 0 ? out[static_cast<std::size_t>(p)] * local : local;
     }

@@ -121,6 +121,8 @@ public:
 
     // Model-space matrices of every node in `pose` (or the rest pose when null).
     void nodeMatrices(const Pose* pose, std::vector<glm::mat4>& out) const;
+    // A node's placement relative to its parent, as nodeMatrices makes it.
+    static glm::mat4 nodeLocal(const Vec3& t, const Quat& r, const Vec3& s);
     // Fills in parents' children lists, the bounds and the morph slots once nodes and meshes are in.
     void finish();
     // Makes the simpler index lists of every primitive large enough to gain from them.
