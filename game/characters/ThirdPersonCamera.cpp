@@ -41,12 +41,16 @@ void ThirdPersonCamera::describe(Schema<ThirdPersonCamera>& s) {
     s.field("AimDistance", &ThirdPersonCamera::AimDistance);
     s.field("FollowSharpness", &ThirdPersonCamera::FollowSharpness);
     s.field("RecoilRecovery", &ThirdPersonCamera::RecoilRecovery);
+    s.field("DeadRise", &ThirdPersonCamera::DeadRise);
+    s.field("DeadPitch", &ThirdPersonCamera::DeadPitch);
 }
 
 void ThirdPersonCamera::onStart() {
     GameObject* player = engine().findWithTag("Player");
     Target = player;
     distance_ = Distance;
+    pivotHeight_ = -1.0f;
+    deadRise_ = 0.0f;
     // Start behind the soldier, looking the way the level set it facing.
     if (player) Horizontal = wrapAngle(player->transform().eulerAngles().y);
 }
@@ -62,6 +66,9 @@ void ThirdPersonCamera::onLateUpdate() {
     // A shot kicks the view up at once; the kick then settles back by itself.
     if (motor) kick_ += motor->takeRecoil();
     kick_ = std::max(0.0f, kick_ - RecoilRecovery * Time::deltaTime());
+    // Over a fallen soldier the view bows down to his body.
+    if (motor && !motor->IsAlive && Vertical < DeadPitch)
+        Vertical += (DeadPitch - Vertical) * std::min(1.0f, FollowSharpness * 0.25f * Time::deltaTime());
     // Past straight up or down the view would turn over.
     Vertical = std::clamp(Vertical, MinPitch, MaxPitch);
     place();
@@ -85,14 +92,22 @@ void ThirdPersonCamera::onLateUpdate() {
 void ThirdPersonCamera::place() {
     GameObject& t = *Target;
     CharacterMotor* motor = t.getComponent<CharacterMotor>();
+    const float dt = Time::deltaTime();
     float want = Distance;
     float pivotHeight = PivotHeight;
-    if (motor) {
+    if (motor && !motor->IsAlive) {
+        // The dead capsule lies flat: following it would sink the view into the body. The view
+        // keeps the height it had and rises a little.
+        if (pivotHeight_ < 0.0f) pivotHeight_ = PivotHeight;
+        deadRise_ += (DeadRise - deadRise_) * std::min(1.0f, FollowSharpness * 0.25f * dt);
+        pivotHeight = pivotHeight_ + deadRise_;
+    } else if (motor) {
         if (motor->isZooming()) want = ZoomDistance;
         else if (motor->isInCover()) want = CoverViewDistance;
         pivotHeight *= motor->height() / std::max(motor->StandHeight, 0.1f);
+        pivotHeight_ = pivotHeight;
+        deadRise_ = 0.0f;
     }
-    const float dt = Time::deltaTime();
     distance_ = placed_ ? distance_ + (want - distance_) * std::min(1.0f, FollowSharpness * dt) : want;
     placed_ = true;
 

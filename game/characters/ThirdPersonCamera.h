@@ -30,6 +30,10 @@ public:
     float AimDistance = 100.0f;
     float FollowSharpness = 12.0f;  // how fast the distance follows zoom and cover, per second
     float RecoilRecovery = 12.0f;   // degrees a second the guns' kick settles back
+    // Over a fallen target the view keeps the height it had while he lived, rises this much
+    // more and looks down at least this far, so that the body lies in view rather than over it.
+    float DeadRise = 0.3f;
+    float DeadPitch = 25.0f;
 
     void onStart() override;
     void onLateUpdate() override;
@@ -46,6 +50,8 @@ private:
     Vec3 aimPoint_{0.0f};
     bool placed_ = false;
     float kick_ = 0.0f;  // degrees the view is kicked up, above Vertical
+    float pivotHeight_ = -1.0f;  // the pivot's height over the target's feet while he lived
+    float deadRise_ = 0.0f;      // how far it has risen since he fell
 };
 
 }  // namespace tg::game
