@@ -187,7 +187,9 @@ Node lockBadge() {
 Node shade() { return std::move(Node("Shade").add(stretch()).add(image(Dim, true))); }
 
 // The canvas of a screen, with its navigator and a focus frame drawn over everything else.
-Node canvas(bool backdrop, const std::string& firstSelected, Value::Array backButtons) {
+// `panelFocus`: buttons that take the focus when their panel opens, in place of its first one.
+Node canvas(bool backdrop, const std::string& firstSelected, Value::Array backButtons,
+            Value::Array panelFocus = {}) {
     Node c("Canvas");
     c.add(component("Canvas"));
     if (backdrop) c.add(image(Backdrop));
@@ -195,6 +197,7 @@ Node canvas(bool backdrop, const std::string& firstSelected, Value::Array backBu
     Value::Members nav{{"highlight", refTo("Canvas/Focus", "UiRect")}};
     if (!firstSelected.empty()) nav.emplace_back("firstSelected", refTo(firstSelected, "Button"));
     nav.emplace_back("backButtons", Value(std::move(backButtons)));
+    if (!panelFocus.empty()) nav.emplace_back("panelFocus", Value(std::move(panelFocus)));
     c.add(component("UiNavigator", std::move(nav)));
     return c;
 }
@@ -844,7 +847,9 @@ Value mainMenu(const std::vector<Gun>& guns, const std::vector<std::string>& qua
     Node c = canvas(false, "Canvas/Main/PlaySlot/Play",
                     {refTo("Canvas/NotEnoughCoins/Box/OK", "Button"),
                      refTo("Canvas/Settings/Card/Cancel", "Button"), refTo("Canvas/GunStore/Back", "Button"),
-                     refTo("Canvas/Privacy/Box/Close", "Button"), refTo("Canvas/Main/QuitSlot/Quit", "Button")});
+                     refTo("Canvas/Privacy/Box/Close", "Button"), refTo("Canvas/Main/QuitSlot/Quit", "Button")},
+                    // Asked whether to quit, Return right away must not quit.
+                    {refTo("Canvas/ExitDialog/Box/No", "Button")});
     c.child(mainPanel());
     c.child(settingsPanel(qualityNames));
     c.child(gunStorePanel(guns));
@@ -959,7 +964,7 @@ Value levelSelection() {
 Value modeSelection() {
     const std::string modes = "Modes";
     // The back key belongs to the screen itself: it opens and closes the exit dialog.
-    Node c = canvas(true, "Canvas/Training", {});
+    Node c = canvas(true, "Canvas/Training", {}, {refTo("Canvas/ExitDialog/Box/No", "Button")});
     c.child(labelAt("Title", rectAt(vec2(0.5, 1), vec2(800, 70), vec2(0, -30)), "Choose a Mode", 48));
     Node training = buttonNode("Training", centred(420, 160, -240, 40), "Training",
                                {binding(modes, "ModeSelection", "TrainingMode")}, ButtonBlue, 40);
@@ -1068,7 +1073,7 @@ Value vehicleSelection(const std::vector<Vehicle>& vehicles, const std::string& 
 
 Value altMainMenu() {
     const std::string menu = "Menu";
-    Node c = canvas(true, "Canvas/Play", {});
+    Node c = canvas(true, "Canvas/Play", {}, {refTo("Canvas/DialogExit/Box/No", "Button")});
     c.child(labelAt("GameName", rectAt(vec2(0.5, 1), vec2(900, 110), vec2(0, -40)), "TOWNGUARD", 84));
     c.child(labelAt("Emblem", centred(600, 50, 0, 150), "Classic menu", 28, Pale));
     const char* names[] = {"Play", "Continue", "Feedback", "Exit"};

@@ -16,6 +16,7 @@ namespace tg {
 
 void UiNavigator::describe(Schema<UiNavigator>& s) {
     s.field("firstSelected", &UiNavigator::firstSelected);
+    s.field("panelFocus", &UiNavigator::panelFocus);
     s.field("backButtons", &UiNavigator::backButtons);
     s.field("highlight", &UiNavigator::highlight);
     s.field("highlightMargin", &UiNavigator::highlightMargin);
@@ -160,9 +161,15 @@ Button* UiNavigator::rehomeTarget(bool wholePanelGone) {
             return b;
         }
     }
-    if (wholePanelGone || !hasLastFocus_) return firstInReadingOrder(layer);
+    if (wholePanelGone || !hasLastFocus_) return firstOfLayer(layer);
     // One button gone from a panel still shown (a buy replaced by a select, say): its neighbour.
     return nearestTo(layer, lastFocus_);
+}
+
+Button* UiNavigator::firstOfLayer(const std::vector<Button*>& layer) const {
+    for (const Ref<Button>& named : panelFocus)
+        if (Button* b = named.get(); b && std::find(layer.begin(), layer.end(), b) != layer.end()) return b;
+    return firstInReadingOrder(layer);
 }
 
 bool UiNavigator::keepFocusReachable() {

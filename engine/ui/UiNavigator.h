@@ -11,9 +11,9 @@
 // panel drawn over it) gives the focus at once, before the frame is drawn, to a button of the top
 // layer: the part of the screen drawn after the last panel backdrop (a graphic that catches the
 // pointer and covers a button beneath it). A panel that opens (over the focus, or in place of the
-// focus's panel) takes the focus on its first button in reading order, and the button the focus
-// left is remembered; when that button is back in reach because the panel went, the focus goes
-// back to it. A button switched off alone hands the focus to its nearest neighbour.
+// focus's panel) takes the focus on the button it names in `panelFocus`, or else on its first
+// button in reading order, and the button the focus left is remembered; when that button is back
+// in reach because the panel went, the focus goes back to it. A button switched off alone hands the focus to its nearest neighbour.
 #pragma once
 
 #include <string>
@@ -31,6 +31,9 @@ class UiNavigator : public Component {
 public:
     // Where the focus goes first, when it can be clicked.
     Ref<Button> firstSelected;
+    // Buttons a panel names to take its focus when it opens, in place of its first button in
+    // reading order: the No of a question whose Yes cannot be undone, say.
+    std::vector<Ref<Button>> panelFocus;
     std::vector<Ref<Button>> backButtons;
     Ref<UiRect> highlight;
     float highlightMargin = 6.0f;
@@ -65,6 +68,8 @@ private:
     // The top layer's button to take the focus, or nullptr when it has none. `wholePanelGone`:
     // the focus went with its panel (covered, or switched off with it), not alone.
     Button* rehomeTarget(bool wholePanelGone);
+    // The button of `layer` that takes the focus when its panel opens.
+    Button* firstOfLayer(const std::vector<Button*>& layer) const;
     void setFocus(Button* button);
 
     Ref<Button> focused_;

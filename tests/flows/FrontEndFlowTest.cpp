@@ -132,10 +132,52 @@ TEST(FrontEndFlow, TheMenusPlayFromTheKeyboard) {
     EXPECT_TRUE(r.dumpedObject(d[1], "Canvas/Main"));
     EXPECT_EQ(r.dumpedText(d[1], "Canvas"), "focus Canvas/Main/SettingsSlot/Settings");
     EXPECT_TRUE(r.dumpedObject(d[2], "Canvas/ExitDialog"));
-    EXPECT_EQ(r.dumpedText(d[2], "Canvas"), "focus Canvas/ExitDialog/Box/Yes");
+    EXPECT_EQ(r.dumpedText(d[2], "Canvas"), "focus Canvas/ExitDialog/Box/No");
     EXPECT_FALSE(r.dumpedObject(d[3], "Canvas/ExitDialog"));
     EXPECT_EQ(r.dumpedText(d[3], "Canvas"), "focus Canvas/Main/SettingsSlot/Settings");
     EXPECT_EQ(r.frameOf("trace quit"), 210) << "no was the answer: only the script's own quit";
+}
+
+// Asked whether to quit, the focus lands on No: Return right after the question does not quit,
+// it closes the question and the focus goes back where it was.
+TEST(FrontEndFlow, ReturnOnTheQuitQuestionAnswersNo) {
+    struct Case {
+        const char* scene;
+        std::string keys;  // from the first key, opening the question
+        const char* dialog;
+        const char* focusAfter;
+    };
+    auto press = [](double t, const char* key) {
+        return at(t, std::string("key ") + key + " down") + at(t + 0.05, std::string("key ") + key + " up");
+    };
+    const Case cases[] = {
+        // Down places the focus on Play; Escape asks.
+        {"MainMenu", at(0.3, CloseVideo) + press(1.5, "Down") + press(1.7, "Escape"), "Canvas/ExitDialog",
+         "focus Canvas/Main/PlaySlot/Play"},
+        // The back key of the mode screen asks.
+        {"ModeSelection", press(1.5, "Down") + press(1.7, "Escape"), "Canvas/ExitDialog", nullptr},
+        // The classic menu: down its column to Exit, and Return on it asks.
+        {"AltMainMenu",
+         press(1.0, "Down") + press(1.15, "Down") + press(1.3, "Down") + press(1.45, "Down") + press(1.6, "Down") +
+             press(1.75, "Return"),
+         "Canvas/DialogExit", "focus Canvas/Exit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        GameRun run;
+        RunResult r = run.play(c.scene, c.keys + at(2.1, "dump") + press(2.3, "Return") + at(2.6, "dump") +
+                                            at(3.0, "quit"));
+        ASSERT_EQ(r.status, 0) << r.all();
+        const std::vector<long> d = r.dumpFrames();
+        ASSERT_EQ(d.size(), 2u) << r.all();
+        EXPECT_TRUE(r.dumpedObject(d[0], c.dialog)) << r.all();
+        EXPECT_EQ(r.dumpedText(d[0], "Canvas"), std::string("focus ") + c.dialog + "/Box/No");
+        EXPECT_FALSE(r.dumpedObject(d[1], c.dialog));
+        if (c.focusAfter) {
+            EXPECT_EQ(r.dumpedText(d[1], "Canvas"), c.focusAfter);
+        }
+        EXPECT_EQ(r.frameOf("trace quit"), 180) << "only the script's own quit";
+    }
 }
 
 }  // namespace
