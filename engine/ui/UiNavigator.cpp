@@ -20,6 +20,7 @@ void UiNavigator::describe(Schema<UiNavigator>& s) {
     s.field("backButtons", &UiNavigator::backButtons);
     s.field("highlight", &UiNavigator::highlight);
     s.field("highlightMargin", &UiNavigator::highlightMargin);
+    s.field("panelsOnly", &UiNavigator::panelsOnly);
     s.operation("Submit", &UiNavigator::Submit);
     s.operation("Back", &UiNavigator::Back);
     s.operation("MoveUp", &UiNavigator::MoveUp);
@@ -99,9 +100,11 @@ bool reachable(const Button& button) {
     return r && Ui::buttonAt(r->rectOnScreen().center()) == &button;
 }
 
-std::vector<Button*> topLayerButtons(const Engine& engine) {
-    // The top layer starts after the last backdrop that covers a button drawn before it.
-    const std::span<const UiElement> drawn = Ui::drawn(engine);
+namespace {
+
+// Where the top layer starts in `drawn`: after the last backdrop that covers a button drawn
+// before it; 0 when no panel is up.
+std::size_t topLayerStart(std::span<const UiElement> drawn) {
     std::vector<Vec2> beneath;  // the centres of the buttons that could be pressed, drawn so far
     std::size_t layerStart = 0;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
@@ -122,6 +125,16 @@ std::vector<Button*> topLayerButtons(const Engine& engine) {
                 break;
             }
     }
+    return layerStart;
+}
+
+}  // namespace
+
+bool panelUp(const Engine& engine) { return topLayerStart(Ui::drawn(engine)) > 0; }
+
+std::vector<Button*> topLayerButtons(const Engine& engine) {
+    const std::span<const UiElement> drawn = Ui::drawn(engine);
+    const std::size_t layerStart = topLayerStart(drawn);
     std::vector<Button*> layer;
     for (std::size_t i = layerStart; i < drawn.size(); ++i)
         for (const UiPart& p : drawn[i].parts)
@@ -208,9 +221,15 @@ void UiNavigator::start() {
     engaged_ = true;
 }
 
+bool UiNavigator::idleInPlay() {
+    if (!panelsOnly || panelUp(engine())) return false;
+    // Back in play: the next panel starts afresh on its own first button.
+    focus(nullptr);
+    hasLastFocus_ = false;
+    return true;
+}
+
 void UiNavigator::onUpdate() {
-    // A panel opened or closed since the last frame: the keys act on the focus as now shown.
-    keepFocusReachable();
     InputSystem* input = InputSystem::current();
     // A named pad control, where the bindings have it.
     auto padDown = [&](const char* name) { return input && input->hasButton(name) && input->buttonDown(name); };
@@ -222,12 +241,24 @@ void UiNavigator::onUpdate() {
     const bool stickUp = stick.y > 0 && stick_.y <= 0, stickDown = stick.y < 0 && stick_.y >= 0;
     stick_ = stick;
 
-    if (Input::getKeyDown(KeyCode::Up) || padDown("MenuUp") || stickUp) move(NavDirection::Up);
-    if (Input::getKeyDown(KeyCode::Down) || padDown("MenuDown") || stickDown) move(NavDirection::Down);
-    if (Input::getKeyDown(KeyCode::Left) || padDown("MenuLeft") || stickLeft) move(NavDirection::Left);
-    if (Input::getKeyDown(KeyCode::Right) || padDown("MenuRight") || stickRight) move(NavDirection::Right);
-    if (Input::getKeyDown(KeyCode::Return) || padDown("MenuSubmit")) submit();
-    if (Input::getKeyDown(KeyCode::Escape) || padDown("MenuBack")) back();
+    const bool up = Input::getKeyDown(KeyCode::Up) || padDown("MenuUp") || stickUp;
+    const bool down = Input::getKeyDown(KeyCode::Down) || padDown("MenuDown") || stickDown;
+    const bool left = Input::getKeyDown(KeyCode::Left) || padDown("MenuLeft") || stickLeft;
+    const bool right = Input::getKeyDown(KeyCode::Right) || padDown("MenuRight") || stickRight;
+    const bool ok = Input::getKeyDown(KeyCode::Return) || padDown("MenuSubmit");
+    const bool cancel = Input::getKeyDown(KeyCode::Escape) || padDown("MenuBack");
+    // With no focus placed and no key for it there is nothing to keep or move; a screen of play
+    // looks for a panel only then.
+    if (!engaged_ && !(up || down || left || right || ok || cancel)) return;
+    if (idleInPlay()) return;
+    // A panel opened or closed since the last frame: the keys act on the focus as now shown.
+    keepFocusReachable();
+    if (up) move(NavDirection::Up);
+    if (down) move(NavDirection::Down);
+    if (left) move(NavDirection::Left);
+    if (right) move(NavDirection::Right);
+    if (ok) submit();
+    if (cancel) back();
 }
 
 void UiNavigator::move(NavDirection direction) {
@@ -282,7 +313,7 @@ bool UiNavigator::back() {
 
 void UiNavigator::onLateUpdate() {
     // What opened or closed this frame moves the focus before the frame shows it.
-    keepFocusReachable();
+    if (engaged_ && !idleInPlay()) keepFocusReachable();
     UiRect* frame = highlight.get();
     if (!frame) return;
     Button* b = focused();

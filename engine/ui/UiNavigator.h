@@ -37,6 +37,10 @@ public:
     std::vector<Ref<Button>> backButtons;
     Ref<UiRect> highlight;
     float highlightMargin = 6.0f;
+    // Only while a panel is up (a backdrop over buttons beneath it): a screen of play, where the
+    // arrows and the pad move the player and the heads-up buttons are for the pointer, keeps its
+    // keys to itself and shows no frame; the focus is dropped when the last panel goes.
+    bool panelsOnly = false;
 
     void onUpdate() override;
     void onLateUpdate() override;
@@ -62,6 +66,8 @@ private:
     // Gives the focus to the top layer when the focused button can no longer be clicked; true
     // when it moved.
     bool keepFocusReachable();
+    // With `panelsOnly` and no panel up: drops the focus; true when the keys are not for it.
+    bool idleInPlay();
     // Where the focus goes when it has none to move from: the designer's first button, else the
     // top layer's pick.
     void start();
@@ -87,6 +93,8 @@ bool reachable(const Button& button);
 // The buttons the player could click in the top layer of the screen (see UiNavigator), in
 // drawing order; every one the player could click when no layer has one.
 std::vector<Button*> topLayerButtons(const Engine& engine);
+// Whether a panel is up: a backdrop that catches the pointer covers a button drawn before it.
+bool panelUp(const Engine& engine);
 
 }  // namespace tg
 
