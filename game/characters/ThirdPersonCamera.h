@@ -33,7 +33,7 @@ public:
     // Over a fallen target the view keeps the height it had while he lived, rises this much
     // more and looks down at least this far, so that the body lies in view rather than over it.
     float DeadRise = 0.3f;
-    float DeadPitch = 25.0f;
+    float DeadPitch = 40.0f;
 
     void onStart() override;
     void onLateUpdate() override;
