@@ -9,7 +9,6 @@
 #include <future>
 #include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -41,7 +40,6 @@ struct Cache {
     std::deque<std::string> queue;
     std::map<std::string, std::shared_future<Loaded>, std::less<>> ahead;
     std::map<std::string, std::promise<Loaded>, std::less<>> promised;
-    std::set<std::string, std::less<>> taken;  // in `sets` already, or being read by get()
     std::vector<std::thread> workers;
 
     ~Cache() { stopWorkers(); }
@@ -150,7 +148,8 @@ void Models::prefetch(const std::string& name) {
     Cache& c = cache();
     contentDir();  // settled before any worker reads it
     std::lock_guard lock(c.mutex);
-    if (!c.prefetching || c.taken.count(name) || c.ahead.count(name)) return;
+    // `sets` is the main thread's, as prefetch() and get() are: a model in it is never asked for again.
+    if (!c.prefetching || c.sets.count(name) || c.ahead.count(name)) return;
     std::promise<Loaded>& promise = c.promised[name];
     c.ahead.emplace(name, promise.get_future().share());
     c.queue.push_back(name);
@@ -173,7 +172,6 @@ const ModelSet& Models::get(const std::string& name) {
         bool queued = false;
         {
             std::lock_guard lock(c.mutex);
-            c.taken.insert(name);
             if (auto it = c.ahead.find(name); it != c.ahead.end()) {
                 ahead = it->second;
                 c.ahead.erase(it);
@@ -209,7 +207,6 @@ void Models::clear() {
         c.queue.clear();
         c.ahead.clear();
         c.promised.clear();
-        c.taken.clear();
     }
     c.sets.clear();
     c.filesRead = 0;
