@@ -91,7 +91,7 @@ struct Mission {
         engine.add<PhysicsSystem>(PhysicsSettings::read(Content + "/physics.json", errors));
         engine.add<StepEnd>();
         engine.add<TweenSystem>();
-        engine.add<AnimationSystem>();
+        engine.add<AnimationSystem>().setFollowWhenRead(true);  // nothing drawn: as a headless run
         engine.add<AudioSystem>();
         engine.add<UiSystem>();
         engine.add<AdPlaceholders>();

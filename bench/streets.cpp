@@ -62,7 +62,7 @@ struct Survival {
         engine.add<InputSystem>(InputBindings::load(Content + "/input.json", "", errors, warnings));
         engine.add<PhysicsSystem>(PhysicsSettings::read(Content + "/physics.json", errors));
         engine.add<TweenSystem>();
-        engine.add<AnimationSystem>();
+        engine.add<AnimationSystem>().setFollowWhenRead(true);  // nothing drawn: as a headless run
         engine.add<AudioSystem>();
         engine.add<UiSystem>();
         engine.add<AdPlaceholders>();

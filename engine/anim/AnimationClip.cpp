@@ -35,37 +35,20 @@ float AnimationClip::localTime(float time, bool loop) const {
     return std::clamp(time, 0.0f, duration);
 }
 
+void AnimationChannel::keysAt(float time, std::size_t& i, std::size_t& j, float& f) const {
+    i = 0;
+    f = 0.0f;
+    locate(times, time, i, f);
+    if (interpolation == Interpolation::Step) {
+        if (f >= 1.0f) ++i;
+        f = 0.0f;
+    }
+    j = times.empty() ? 0 : std::min(i + 1, times.size() - 1);
+}
+
 void AnimationClip::sample(float time, bool loop, float weight, Pose& pose) const {
     if (weight <= 0.0f) return;
-    const float t = localTime(time, loop);
-    for (const AnimationChannel& c : channels) {
-        if (c.times.empty()) continue;
-        std::size_t i = 0;
-        float f = 0.0f;
-        locate(c.times, t, i, f);
-        if (c.interpolation == Interpolation::Step) {
-            if (f >= 1.0f) ++i;
-            f = 0.0f;
-        }
-        const std::size_t j = std::min(i + 1, c.times.size() - 1);
-        const float* a = &c.values[i * static_cast<std::size_t>(c.width)];
-        const float* b = &c.values[j * static_cast<std::size_t>(c.width)];
-        const auto node = static_cast<std::size_t>(c.target);
-        switch (c.path) {
-            case ChannelPath::Translation:
-                pose.addTranslation(node, glm::mix(Vec3(a[0], a[1], a[2]), Vec3(b[0], b[1], b[2]), f), weight);
-                break;
-            case ChannelPath::Scale:
-                pose.addScale(node, glm::mix(Vec3(a[0], a[1], a[2]), Vec3(b[0], b[1], b[2]), f), weight);
-                break;
-            case ChannelPath::Rotation:
-                pose.addRotation(node, glm::slerp(Quat(a[3], a[0], a[1], a[2]), Quat(b[3], b[0], b[1], b[2]), f), weight);
-                break;
-            case ChannelPath::Weights:
-                pose.addMorphs(node, a, b, f, static_cast<std::size_t>(std::max(c.width, 0)), weight);
-                break;
-        }
-    }
+    pose.play(*this, localTime(time, loop), weight);
 }
 
 }  // namespace tg

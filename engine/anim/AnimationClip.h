@@ -19,6 +19,10 @@ struct AnimationChannel {
     int width = 3;               // values a key: 3, 4 (rotation x, y, z, w) or the mesh's target count
     std::vector<float> times;    // ascending seconds
     std::vector<float> values;   // times.size() * width
+
+    // The keys either side of `time` (i, then j) and how far from i toward j it is, as the channel's
+    // interpolation reads them; held at the first and last key.
+    void keysAt(float time, std::size_t& i, std::size_t& j, float& f) const;
 };
 
 class AnimationClip {
@@ -28,7 +32,7 @@ public:
     std::vector<AnimationChannel> channels;
 
     // Adds the clip at `time` seconds (wrapped into the clip when looping, else held at its ends)
-    // into `pose` with `weight`.
+    // into `pose` with `weight` (Pose::play: worked out as the pose is read).
     void sample(float time, bool loop, float weight, Pose& pose) const;
     // The time inside the clip that `time` comes to.
     float localTime(float time, bool loop) const;

@@ -199,7 +199,21 @@ void BoneAttachment::describe(Schema<BoneAttachment>& s) {
     s.field("rotation", &BoneAttachment::rotation);
 }
 
+void BoneAttachment::bringUp(const GameObject& object) {
+    // Root first: a follower's place is relative to the one it hangs from.
+    if (const GameObject* parent = object.parent()) bringUp(*parent);
+    BoneAttachment* b = object.getComponent<BoneAttachment>();
+    if (b && b->duePass_ != 0) b->follow();
+}
+
+void BoneAttachment::onDisable() {
+    // Leaving the step's list while due: put it on this pass's pose now, as the step would have,
+    // for whoever reads it before it is stepped again.
+    if (duePass_ != 0) follow();
+}
+
 void BoneAttachment::follow() {
+    duePass_ = 0;
     GameObject* parent = gameObject().parent();
     MeshRenderer* r = parent ? parent->getComponent<MeshRenderer>() : nullptr;
     const Model* model = r ? r->model() : nullptr;
@@ -230,6 +244,7 @@ void BoneAttachment::follow() {
     // Only the bone's own chain, root first, as the whole model's matrices would have it.
     const bool posed = r->posed() && r->pose().nodeCount() == model->nodes.size();
     const Pose& pose = r->pose();
+    if (posed) pose.settle(chain_);
     glm::mat4 m(1.0f);
     for (std::size_t k = 0; k < chain_.size(); ++k) {
         const auto i = static_cast<std::size_t>(chain_[k]);
@@ -253,7 +268,11 @@ void BoneAttachment::follow() {
 void AnimationSystem::run(Phase) {
     const float dt = Time::deltaTime();
     for (Animator* a : engine_.liveComponents<Animator>()) engine_.guarded(*a, "animation", [&] { a->step(dt); });
-    for (BoneAttachment* b : engine_.liveComponents<BoneAttachment>()) b->follow();
+    ++pass_;
+    for (BoneAttachment* b : engine_.liveComponents<BoneAttachment>()) {
+        if (followWhenRead_) b->duePass_ = pass_;
+        else b->follow();
+    }
 }
 
 void registerAnimComponents() {

@@ -86,9 +86,18 @@ public:
 
     // Puts the object on the bone (the system calls it after the animators).
     void follow();
+    // Brings `object` and what it hangs from onto their bones where the animation step left that
+    // to the first reader (see AnimationSystem::setFollowWhenRead): whoever reads where a held
+    // thing is without drawing it (a gun's muzzle) calls this first.
+    static void bringUp(const GameObject& object);
+
+    void onDisable() override;
 
 private:
+    friend class AnimationSystem;
     bool reported_ = false;
+    // The animation pass whose pose this object has yet to be put on (0: none).
+    unsigned long duePass_ = 0;
     // The bone's chain of nodes, root first, for the model and bone name it was found for.
     const Model* chainModel_ = nullptr;
     std::string chainBone_;
@@ -100,14 +109,25 @@ private:
 
 // Moves every Animator on by the frame's game time and samples its pose, then puts each
 // BoneAttachment on its bone: the frame's animation step.
+//
+// Where nothing is drawn (a headless run), what hangs on bones is put there only when something
+// asks (BoneAttachment::bringUp): a figure's gun costs nothing until it fires. The place it is then
+// put is the one the step would have put it, from the same pose.
 class AnimationSystem : public EngineSystem {
 public:
     explicit AnimationSystem(Engine& engine) : engine_(engine) {}
     PhaseSet phases() const override { return Phase::Animation; }
     void run(Phase phase) override;
 
+    void setFollowWhenRead(bool on) { followWhenRead_ = on; }
+    bool followWhenRead() const { return followWhenRead_; }
+    // Counts the animation steps run; a bone's follower is due for the latest one.
+    unsigned long pass() const { return pass_; }
+
 private:
     Engine& engine_;
+    bool followWhenRead_ = false;
+    unsigned long pass_ = 0;
 };
 
 void registerAnimComponents();

@@ -1,7 +1,9 @@
-// Weighted sums of node placements and morph weights.
+// Weighted sums of node placements and morph weights, worked out as they are read.
 #include "engine/anim/Pose.h"
 
 #include <algorithm>
+
+#include "engine/anim/AnimationClip.h"
 
 namespace tg {
 
@@ -12,9 +14,15 @@ void Pose::resize(std::size_t nodes, std::size_t morphCount) {
     wT_.assign(nodes, 0.0f);
     wR_.assign(nodes, 0.0f);
     wS_.assign(nodes, 0.0f);
+    state_.assign(nodes, Pending);
     morph_.assign(morphCount, 0.0f);
     wM_.assign(morphCount, 0.0f);
     morphKeys_.clear();
+    played_.clear();
+    // A cross-fade between two blends plays four clips: room for them from the start, so the
+    // first cross-fade does not grow the list mid-game.
+    played_.reserve(4);
+    rest_ = nullptr;
     finished_ = false;
     morphSummed_ = true;
 }
@@ -26,17 +34,20 @@ void Pose::clear() {
     std::fill(wT_.begin(), wT_.end(), 0.0f);
     std::fill(wR_.begin(), wR_.end(), 0.0f);
     std::fill(wS_.begin(), wS_.end(), 0.0f);
+    std::fill(state_.begin(), state_.end(), Pending);
     morphKeys_.clear();
+    played_.clear();
+    rest_ = nullptr;
     finished_ = false;
     morphSummed_ = false;
 }
 
-void Pose::addTranslation(std::size_t node, const Vec3& v, float w) {
+void Pose::accumulateTranslation(std::size_t node, const Vec3& v, float w) const {
     translation_[node] += v * w;
     wT_[node] += w;
 }
 
-void Pose::addRotation(std::size_t node, const Quat& q, float w) {
+void Pose::accumulateRotation(std::size_t node, const Quat& q, float w) const {
     Vec4 v(q.x, q.y, q.z, q.w);
     // q and -q are one rotation: add each in the half nearest what is summed so far.
     if (glm::dot(rotation_[node], v) < 0.0f) v = -v;
@@ -44,10 +55,14 @@ void Pose::addRotation(std::size_t node, const Quat& q, float w) {
     wR_[node] += w;
 }
 
-void Pose::addScale(std::size_t node, const Vec3& v, float w) {
+void Pose::accumulateScale(std::size_t node, const Vec3& v, float w) const {
     scale_[node] += v * w;
     wS_[node] += w;
 }
+
+void Pose::addTranslation(std::size_t node, const Vec3& v, float w) { accumulateTranslation(node, v, w); }
+void Pose::addRotation(std::size_t node, const Quat& q, float w) { accumulateRotation(node, q, w); }
+void Pose::addScale(std::size_t node, const Vec3& v, float w) { accumulateScale(node, v, w); }
 
 void Pose::addMorphs(std::size_t slot, const float* a, const float* b, float f, std::size_t count, float w) {
     // Clips come from files: a channel reaching past the model's slots is cut where they end.
@@ -56,17 +71,115 @@ void Pose::addMorphs(std::size_t slot, const float* a, const float* b, float f, 
     morphSummed_ = false;
 }
 
+void Pose::play(const AnimationClip& clip, float time, float w) {
+    if (w <= 0.0f) return;
+    played_.push_back({&clip, time, w});
+    morphSummed_ = false;
+    // A node read before this clip came has its sums already: add the clip to those at once.
+    bool any = false;
+    for (std::uint8_t s : state_) any = any || s == Settled;
+    if (!any) return;
+    for (const AnimationChannel& c : clip.channels) {
+        if (c.path == ChannelPath::Weights || c.times.empty() || c.target < 0) continue;
+        const auto node = static_cast<std::size_t>(c.target);
+        if (node < state_.size() && state_[node] == Settled) addChannel(c, time, w);
+    }
+}
+
+// One channel's value at `time`, between its keys, added into its node.
+void Pose::addChannel(const AnimationChannel& c, float time, float w) const {
+    std::size_t i = 0, j = 0;
+    float f = 0.0f;
+    c.keysAt(time, i, j, f);
+    const float* a = &c.values[i * static_cast<std::size_t>(c.width)];
+    const float* b = &c.values[j * static_cast<std::size_t>(c.width)];
+    const auto node = static_cast<std::size_t>(c.target);
+    switch (c.path) {
+        case ChannelPath::Translation:
+            accumulateTranslation(node, glm::mix(Vec3(a[0], a[1], a[2]), Vec3(b[0], b[1], b[2]), f), w);
+            break;
+        case ChannelPath::Scale: accumulateScale(node, glm::mix(Vec3(a[0], a[1], a[2]), Vec3(b[0], b[1], b[2]), f), w); break;
+        case ChannelPath::Rotation:
+            accumulateRotation(node, glm::slerp(Quat(a[3], a[0], a[1], a[2]), Quat(b[3], b[0], b[1], b[2]), f), w);
+            break;
+        case ChannelPath::Weights: break;  // summed with the morphs
+    }
+}
+
+// What finish() fills in for a node the clips left short of a whole weight.
+void Pose::complete(std::size_t node) const {
+    if (!finished_ || !rest_ || node >= rest_->size()) return;
+    const NodeRest& r = (*rest_)[node];
+    if (wT_[node] >= 1.0f) translation_[node] /= wT_[node];
+    else translation_[node] += r.translation * (1.0f - wT_[node]);
+    if (wS_[node] >= 1.0f) scale_[node] /= wS_[node];
+    else scale_[node] += r.scale * (1.0f - wS_[node]);
+    if (wR_[node] < 1.0f) accumulateRotation(node, r.rotation, 1.0f - wR_[node]);
+}
+
+void Pose::settleWanted() const {
+    const std::size_t n = state_.size();
+    for (const Played& p : played_)
+        for (const AnimationChannel& c : p.clip->channels) {
+            if (c.path == ChannelPath::Weights || c.times.empty() || c.target < 0) continue;
+            const auto node = static_cast<std::size_t>(c.target);
+            if (node < n && state_[node] == Wanted) addChannel(c, p.time, p.w);
+        }
+    for (std::size_t i = 0; i < n; ++i)
+        if (state_[i] == Wanted) {
+            complete(i);
+            state_[i] = Settled;
+        }
+}
+
+void Pose::settleOne(std::size_t node) const {
+    state_[node] = Wanted;
+    settleWanted();
+}
+
+void Pose::settle(const std::vector<int>& nodes) const {
+    bool any = false;
+    for (int i : nodes)
+        if (i >= 0 && static_cast<std::size_t>(i) < state_.size() && state_[static_cast<std::size_t>(i)] == Pending) {
+            state_[static_cast<std::size_t>(i)] = Wanted;
+            any = true;
+        }
+    if (any) settleWanted();
+}
+
+void Pose::settleAll() const {
+    bool any = false;
+    for (std::uint8_t& s : state_)
+        if (s == Pending) {
+            s = Wanted;
+            any = true;
+        }
+    if (any) settleWanted();
+}
+
 void Pose::sumMorphs() const {
     std::fill(morph_.begin(), morph_.end(), 0.0f);
     std::fill(wM_.begin(), wM_.end(), 0.0f);
-    for (const MorphKeys& k : morphKeys_) {
-        float* m = morph_.data() + k.slot;
-        float* wm = wM_.data() + k.slot;
-        for (std::size_t i = 0; i < k.count; ++i) {
-            m[i] += (k.a[i] + (k.b[i] - k.a[i]) * k.f) * k.w;
-            wm[i] += k.w;
+    auto add = [&](std::size_t slot, const float* a, const float* b, float f, std::size_t count, float w) {
+        if (slot >= morph_.size() || count == 0) return;
+        count = std::min(count, morph_.size() - slot);
+        float* m = morph_.data() + slot;
+        float* wm = wM_.data() + slot;
+        for (std::size_t i = 0; i < count; ++i) {
+            m[i] += (a[i] + (b[i] - a[i]) * f) * w;
+            wm[i] += w;
         }
-    }
+    };
+    for (const MorphKeys& k : morphKeys_) add(k.slot, k.a, k.b, k.f, k.count, k.w);
+    for (const Played& p : played_)
+        for (const AnimationChannel& c : p.clip->channels) {
+            if (c.path != ChannelPath::Weights || c.times.empty() || c.target < 0) continue;
+            std::size_t i = 0, j = 0;
+            float f = 0.0f;
+            c.keysAt(p.time, i, j, f);
+            const auto width = static_cast<std::size_t>(std::max(c.width, 0));
+            add(static_cast<std::size_t>(c.target), &c.values[i * width], &c.values[j * width], f, width, p.w);
+        }
     if (finished_)
         for (std::size_t i = 0; i < morph_.size(); ++i) {
             const float restValue = i < restMorph_.size() ? restMorph_[i] : 0.0f;
@@ -82,21 +195,17 @@ const std::vector<float>& Pose::morph() const {
 }
 
 void Pose::finish(const std::vector<NodeRest>& rest, const std::vector<float>& restMorph) {
-    const std::size_t n = std::min(rest.size(), translation_.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const NodeRest& r = rest[i];
-        if (wT_[i] >= 1.0f) translation_[i] /= wT_[i];
-        else translation_[i] += r.translation * (1.0f - wT_[i]);
-        if (wS_[i] >= 1.0f) scale_[i] /= wS_[i];
-        else scale_[i] += r.scale * (1.0f - wS_[i]);
-        if (wR_[i] < 1.0f) addRotation(i, r.rotation, 1.0f - wR_[i]);
-    }
-    restMorph_.assign(restMorph.begin(), restMorph.end());
+    rest_ = &rest;
     finished_ = true;
+    // Nodes read before now are completed now; the rest as they are read.
+    for (std::size_t i = 0; i < state_.size(); ++i)
+        if (state_[i] == Settled) complete(i);
+    restMorph_.assign(restMorph.begin(), restMorph.end());
     morphSummed_ = false;
 }
 
 Quat Pose::rotation(std::size_t node) const {
+    settleNode(node);
     const Vec4& v = rotation_[node];
     const float len = glm::length(v);
     if (len < 1e-8f) return Quat(1.0f, 0.0f, 0.0f, 0.0f);

@@ -1,8 +1,12 @@
 // Pose: where every node of a model stands and how far each morph target is applied, as clips
 // leave them. Clips add into a pose with weights; finish() then fills what they did not cover
 // from the model's rest pose, so half a clip cross-faded with nothing is half-way to rest.
-// Morph weights only change how a figure is drawn, so they are summed when first read (by the
-// drawing, on the frame loop's thread) rather than for every figure every frame.
+//
+// A played clip is worked out lazily: a node's place is summed from the clips when something first
+// reads it this frame (the drawing reads every node of a figure it draws, a held gun only its hand's
+// chain), and morph weights when the drawing first asks for them. A figure nobody draws costs only
+// what its held gun reads. The sums are the ones an eager pass would make, in the same order, so
+// the result is the same to the bit. All of it runs on the frame loop's thread.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +17,9 @@
 #include "engine/core/Transform.h"
 
 namespace tg {
+
+class AnimationClip;
+struct AnimationChannel;
 
 struct NodeRest {
     Vec3 translation{0.0f};
@@ -27,6 +34,11 @@ public:
     void resize(std::size_t nodes, std::size_t morphCount);
     void clear();  // every weight back to 0, ready for this frame's clips
 
+    // Adds `clip` at `time` seconds into it (already wrapped or held at its ends) with weight w, as
+    // AnimationClip::sample would at once, but only for what is read. Call it before this frame's
+    // pose is read; the clip must live until the next clear() (keep() holds its model).
+    void play(const AnimationClip& clip, float time, float w);
+
     void addTranslation(std::size_t node, const Vec3& v, float w);
     void addRotation(std::size_t node, const Quat& q, float w);
     void addScale(std::size_t node, const Vec3& v, float w);
@@ -40,13 +52,24 @@ public:
         if (owner_.get() != static_cast<const void*>(owner.get())) owner_ = owner;
     }
 
-    // Completes the pose from the rest pose (nodes' own placement, meshes' default weights).
+    // Completes the pose from the rest pose (nodes' own placement, meshes' default weights). `rest`
+    // is read as nodes are, so it must live until the next clear() (it is the model's).
     void finish(const std::vector<NodeRest>& rest, const std::vector<float>& restMorph);
 
     std::size_t nodeCount() const { return translation_.size(); }
-    const Vec3& translation(std::size_t node) const { return translation_[node]; }
+    const Vec3& translation(std::size_t node) const {
+        settleNode(node);
+        return translation_[node];
+    }
     Quat rotation(std::size_t node) const;
-    const Vec3& scale(std::size_t node) const { return scale_[node]; }
+    const Vec3& scale(std::size_t node) const {
+        settleNode(node);
+        return scale_[node];
+    }
+    // Works out these nodes (or all) in one pass over the played clips, for a reader about to read
+    // many; reading a node works it out alone. Out-of-range nodes are passed over.
+    void settle(const std::vector<int>& nodes) const;
+    void settleAll() const;
     // The morph weights: the clips' sums, completed from the rest weights once finish() has run.
     const std::vector<float>& morph() const;
 
@@ -57,11 +80,30 @@ private:
         float f, w;
         std::size_t slot, count;
     };
+    struct Played {
+        const AnimationClip* clip;
+        float time, w;
+    };
+    enum : std::uint8_t { Pending = 0, Wanted = 1, Settled = 2 };
     void sumMorphs() const;
+    void settleNode(std::size_t node) const {
+        if (state_[node] != Settled) settleOne(node);
+    }
+    void settleOne(std::size_t node) const;
+    void settleWanted() const;  // every Wanted node, from the played clips, then completed
+    void addChannel(const AnimationChannel& c, float time, float w) const;
+    void accumulateTranslation(std::size_t node, const Vec3& v, float w) const;
+    void accumulateRotation(std::size_t node, const Quat& q, float w) const;
+    void accumulateScale(std::size_t node, const Vec3& v, float w) const;
+    void complete(std::size_t node) const;
 
-    std::vector<Vec3> translation_, scale_;
-    std::vector<Vec4> rotation_;  // summed quaternions (x, y, z, w), kept in one hemisphere
-    std::vector<float> wT_, wR_, wS_;
+    // Per node: the sums, and how far this frame's played clips are in them.
+    mutable std::vector<Vec3> translation_, scale_;
+    mutable std::vector<Vec4> rotation_;  // summed quaternions (x, y, z, w), kept in one hemisphere
+    mutable std::vector<float> wT_, wR_, wS_;
+    mutable std::vector<std::uint8_t> state_;
+    std::vector<Played> played_;
+    const std::vector<NodeRest>* rest_ = nullptr;
     // Summed on first read from what the clips left, in the order they left it.
     std::vector<MorphKeys> morphKeys_;
     std::vector<float> restMorph_;

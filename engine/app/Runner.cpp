@@ -218,7 +218,8 @@ int runGame(const RunOptions& opt) {
         PhysicsSystem& physics = engine.add<PhysicsSystem>(physicsSettings);
         physics.setInterpolation(window != nullptr);  // headless runs stay repeatable to the bit
         engine.add<TweenSystem>();
-        engine.add<AnimationSystem>();
+        // Where nothing is drawn, what hangs on bones is put there when it is read.
+        engine.add<AnimationSystem>().setFollowWhenRead(window == nullptr);
         // Sound in a window; a headless run stays silent and repeatable to the bit.
         engine.add<AudioSystem>(window && !opt.offscreen ? std::make_unique<MixerAudioBackend>(contentDir) : nullptr);
         UiSystem& ui = engine.add<UiSystem>();

@@ -72,6 +72,7 @@ glm::mat4 Model::nodeLocal(const Vec3& t, const Quat& r, const Vec3& s) {
 void Model::nodeMatrices(const Pose* pose, std::vector<glm::mat4>& out) const {
     out.resize(nodes.size());
     const bool posed = pose && pose->nodeCount() == nodes.size();
+    if (posed) pose->settleAll();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const glm::mat4 local = posed ? nodeLocal(pose->translation(i), pose->rotation(i), pose->scale(i))
                                       : nodeLocal(rest[i].translation, rest[i].rotation, rest[i].scale);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -125,7 +126,12 @@ bool Gun::heldByPlayer() const {
     return m && m->getComponent<PlayerController>() != nullptr;
 }
 
-Vec3 Gun::muzzlePosition() const { return Muzzle ? Muzzle->transform().position() : transform().position(); }
+Vec3 Gun::muzzlePosition() const {
+    // Where nothing is drawn, the gun is put in the hand only when asked.
+    const GameObject* muzzle = Muzzle.get();
+    BoneAttachment::bringUp(muzzle ? *muzzle : gameObject());
+    return muzzle ? muzzle->transform().position() : transform().position();
+}
 
 namespace {
 

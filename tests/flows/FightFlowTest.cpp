@@ -106,6 +106,30 @@ TEST(FightFlow, AScriptedPlayerWalksUpAimsAndShootsAnEnemyDown) {
     EXPECT_TRUE(r.dumpedObject(dumps[1], "Player/Body/Hand/Rifle")) << "the soldier lives";
 }
 
+// Where nothing is drawn, a figure's gun is put in its hand only when it fires; a level played so
+// must be the very one played with every gun put in every hand every frame: each trace line, each
+// body's place in each dump, the same frame.
+TEST(FightFlow, GunsPutInHandsWhenTheyFireFightTheSameFightAsGunsPutThereEveryFrame) {
+    for (const char* scene : {"Mission1", "Mission2"}) {
+        SCOPED_TRACE(scene);
+        std::string script;
+        for (int t = 2; t <= 30; t += 2) script += at(t, "dump");
+        script += at(30.1, "quit");
+        std::string logs[2];
+        for (int every = 0; every < 2; ++every) {
+            GameRun run;
+            run.set("UnlockedMission", std::string(scene) == "Mission1" ? 0 : 1);
+            run.autoplay = true;
+            run.bonesEveryFrame = every == 1;
+            RunResult r = run.play(scene, script);
+            ASSERT_EQ(r.status, 0) << r.all();
+            ASSERT_TRUE(r.has("trace active Canvas/CompletePanel 1")) << "the bot won";
+            logs[every] = r.all();
+        }
+        EXPECT_TRUE(logs[0] == logs[1]) << "the runs part ways";
+    }
+}
+
 TEST(FightFlow, TheGunBoughtAndChosenInTheStoreIsInTheSoldiersHandsInTheLevel) {
     GameRun run;
     run.set("TotalEarning", 5000);

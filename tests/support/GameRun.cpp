@@ -7,6 +7,7 @@
 #include "engine/ads/LocalAdNetwork.h"
 #include "engine/app/Application.h"
 #include "engine/app/EngineComponents.h"
+#include "engine/anim/Animator.h"
 #include "engine/app/Runner.h"
 #include "engine/audio/ClipList.h"
 #include "engine/core/Random.h"
@@ -173,6 +174,13 @@ RunResult GameRun::play(const std::string& scene, const std::string& script, dou
     opt.fixedStepInWindow = fixedStep;
     opt.contentDir = contentDir();
     if (autoplay) opt.addGameSystems = [](tg::Engine& engine) { engine.add<tg::game::Autoplay>(); };
+    if (bonesEveryFrame) {
+        auto earlier = opt.addGameSystems;
+        opt.addGameSystems = [earlier](tg::Engine& engine) {
+            if (earlier) earlier(engine);
+            engine.get<tg::AnimationSystem>()->setFollowWhenRead(false);
+        };
+    }
     if (stopWhenOver) {
         auto earlier = opt.addGameSystems;
         opt.addGameSystems = [earlier](tg::Engine& engine) {

@@ -88,6 +88,9 @@ public:
     bool autoplay = false;
     // Plays with `--offscreen`: every frame drawn, at the fixed step, with no display.
     bool offscreen = false;
+    // Puts what hangs on bones there every animation step, as a drawn run does, where a headless
+    // run leaves it to the first reader.
+    bool bonesEveryFrame = false;
     // In a window, steps by `dt` all the same, as a headless run does.
     bool fixedStep = false;
     // Ends the run a second after a result panel has stopped the game (the time scale down to
