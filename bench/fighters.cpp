@@ -3,8 +3,11 @@
 // step, and a whole level played by the bot of --autoplay as fast as the machine goes. Beside them,
 // in the same run, the physics floor: a hundred capsule characters with a ray each on bare Bullet.
 //   FightFrame/Mission1_100Aware   one 1/60 s frame; counters step_ms (the fixed steps), queries_ms
-//                                  (rays, sweeps and character moves asked of the physics world) and
-//                                  logic_share (everything else, over the frame)
+//                                  (rays, sweeps and character moves asked of the physics world),
+//                                  anim_ms (the animation step: state machines, poses, held guns),
+//                                  logic_share (everything but the step and the queries, over the
+//                                  frame) and script_share (that without the animation step too:
+//                                  the game's own components and the engine's calls into them)
 //   Floor/RawBullet100             one fixed step of the bare-Bullet yard of bench/physics_floor.h
 //   AutoplayLevel/Mission1_Level0  the bot wins level 0 headless; counter x_realtime: game seconds
 //                                  played per second of the machine's time
@@ -66,6 +69,18 @@ struct StepEnd : EngineSystem {
     }
 };
 
+// The same about the animation step.
+double g_animSeconds = 0.0;
+Steady::time_point g_animStart;
+struct AnimStart : EngineSystem {
+    PhaseSet phases() const override { return Phase::Animation; }
+    void run(Phase) override { g_animStart = Steady::now(); }
+};
+struct AnimEnd : EngineSystem {
+    PhaseSet phases() const override { return Phase::Animation; }
+    void run(Phase) override { g_animSeconds += std::chrono::duration<double>(Steady::now() - g_animStart).count(); }
+};
+
 struct Mission {
     std::unique_ptr<PrefStore> store = PrefStore::inMemory();
     Engine engine;
@@ -91,7 +106,9 @@ struct Mission {
         engine.add<PhysicsSystem>(PhysicsSettings::read(Content + "/physics.json", errors));
         engine.add<StepEnd>();
         engine.add<TweenSystem>();
+        engine.add<AnimStart>();
         engine.add<AnimationSystem>().setFollowWhenRead(true);  // nothing drawn: as a headless run
+        engine.add<AnimEnd>();
         engine.add<AudioSystem>();
         engine.add<UiSystem>();
         engine.add<AdPlaceholders>();
@@ -123,6 +140,7 @@ void FightFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 120; ++i) m.engine.frame(Frame);  // they react, draw and settle in
     g_physicsSeconds = 0.0;
+    g_animSeconds = 0.0;
     game::PhysicsQueryTime::seconds = 0.0;
     game::PhysicsQueryTime::measuring = true;
     double total = 0.0;
@@ -139,7 +157,9 @@ void FightFrame(benchmark::State& state) {
     const double physics = g_physicsSeconds + game::PhysicsQueryTime::seconds;
     state.counters["step_ms"] = g_physicsSeconds / n * 1e3;
     state.counters["queries_ms"] = game::PhysicsQueryTime::seconds / n * 1e3;
+    state.counters["anim_ms"] = g_animSeconds / n * 1e3;
     state.counters["logic_share"] = total > 0.0 ? (total - physics) / total : 0.0;
+    state.counters["script_share"] = total > 0.0 ? (total - physics - g_animSeconds) / total : 0.0;
 }
 BENCHMARK(FightFrame)->Name("FightFrame/Mission1_100Aware")->Unit(benchmark::kMillisecond);
 

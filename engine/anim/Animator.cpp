@@ -79,12 +79,26 @@ std::string Animator::currentState() const {
 
 const AnimationClip* Animator::clipOf(const std::string& name, const Model& model) const { return model.clip(name); }
 
+void Animator::indexClips(MeshRenderer& r, const Model& model) {
+    if (clipsModel_.get() == &model && clipsController_ == controller_) return;
+    const ModelSet* set = r.models();
+    clipsModel_ = set ? set->model : nullptr;
+    clipsController_ = controller_;
+    clips_.clear();
+    clipStart_.clear();
+    for (const AnimatorState& s : controller_->states) {
+        clipStart_.push_back(clips_.size());
+        if (s.blend.empty()) clips_.push_back(clipOf(s.clip, model));
+        for (const auto& b : s.blend) clips_.push_back(clipOf(b.clip, model));
+    }
+}
+
 // Seconds one pass of the state takes at speed 1: its clip's length, or the blend's weighted one.
-float Animator::stateLength(int state, const Model* model) const {
+float Animator::stateLength(int state, const Model* model) {
     if (!model) return 1.0f;
     const AnimatorState& s = controller_->states[static_cast<std::size_t>(state)];
     if (s.blend.empty()) {
-        const AnimationClip* c = clipOf(s.clip, *model);
+        const AnimationClip* c = stateClip(state, 0);
         return c && c->duration > 0.0f ? c->duration : 1.0f;
     }
     const float v = s.blendParameter >= 0 ? values_[static_cast<std::size_t>(s.blendParameter)] : 0.0f;
@@ -100,7 +114,7 @@ float Animator::stateLength(int state, const Model* model) const {
                        : (i + 1 < s.blend.size() ? std::max(0.0f, (above - v) / (above - lo)) : 1.0f);
         }
         if (w <= 0.0f) continue;
-        const AnimationClip* c = clipOf(s.blend[i].clip, *model);
+        const AnimationClip* c = stateClip(state, i);
         length += w * (c && c->duration > 0.0f ? c->duration : 1.0f);
         total += w;
     }
@@ -110,9 +124,10 @@ float Animator::stateLength(int state, const Model* model) const {
 void Animator::sampleState(int state, float phase, float weight, const Model& model, MeshRenderer& r) {
     const AnimatorState& s = controller_->states[static_cast<std::size_t>(state)];
     const float inClip = s.loop ? phase - std::floor(phase) : std::min(phase, 1.0f);
-    auto play = [&](const std::string& name, float w) {
-        const AnimationClip* c = clipOf(name, model);
+    auto play = [&](std::size_t k, float w) {
+        const AnimationClip* c = stateClip(state, k);
         if (!c) {
+            const std::string& name = s.blend.empty() ? s.clip : s.blend[k].clip;
             if (std::find(reportedClips_.begin(), reportedClips_.end(), name) == reportedClips_.end()) {
                 reportedClips_.push_back(name);
                 Log::warn("anim: " + gameObject().path() + ": model \"" + model.name + "\" has no clip \"" + name + "\"");
@@ -122,15 +137,15 @@ void Animator::sampleState(int state, float phase, float weight, const Model& mo
         // Looping clips wrap at their end; a clip that ends holds its last pose.
         c->sample(inClip * c->duration, false, w, r.pose());
     };
-    if (s.blend.empty()) return play(s.clip, weight);
+    if (s.blend.empty()) return play(0, weight);
     const float v = s.blendParameter >= 0 ? values_[static_cast<std::size_t>(s.blendParameter)] : 0.0f;
-    if (v <= s.blend.front().at) return play(s.blend.front().clip, weight);
-    if (v >= s.blend.back().at) return play(s.blend.back().clip, weight);
+    if (v <= s.blend.front().at) return play(0, weight);
+    if (v >= s.blend.back().at) return play(s.blend.size() - 1, weight);
     for (std::size_t i = 0; i + 1 < s.blend.size(); ++i)
         if (v < s.blend[i + 1].at) {
             const float f = (v - s.blend[i].at) / (s.blend[i + 1].at - s.blend[i].at);
-            play(s.blend[i].clip, weight * (1.0f - f));
-            play(s.blend[i + 1].clip, weight * f);
+            play(i, weight * (1.0f - f));
+            play(i + 1, weight * f);
             return;
         }
 }
@@ -139,6 +154,7 @@ void Animator::step(float dt) {
     if (!ready() || current_ < 0) return;
     MeshRenderer* r = gameObject().getComponent<MeshRenderer>();
     const Model* model = r ? r->model() : nullptr;
+    if (model) indexClips(*r, *model);
 
     auto stateSpeed = [&](int state) {
         const AnimatorState& s = controller_->states[static_cast<std::size_t>(state)];

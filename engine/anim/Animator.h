@@ -63,9 +63,15 @@ private:
         if (id >= 0 && static_cast<std::size_t>(id) < values_.size()) values_[static_cast<std::size_t>(id)] = value;
     }
     int parameter(const std::string& name, bool forSetting) const;
-    float stateLength(int state, const Model* model) const;
+    float stateLength(int state, const Model* model);
     void sampleState(int state, float phase, float weight, const Model& model, MeshRenderer& r);
     const AnimationClip* clipOf(const std::string& name, const Model& model) const;
+    // Finds every state's clips in `model` by name, once for each model and controller played.
+    void indexClips(MeshRenderer& r, const Model& model);
+    // The k-th clip of a state (its one clip, or its blend's k-th), as indexClips found it.
+    const AnimationClip* stateClip(int state, std::size_t k) const {
+        return clips_[clipStart_[static_cast<std::size_t>(state)] + k];
+    }
 
     std::shared_ptr<const AnimatorController> controller_;
     std::string loaded_;
@@ -73,6 +79,11 @@ private:
     int current_ = -1, previous_ = -1;
     float phase_ = 0.0f, previousPhase_ = 0.0f;  // normalised time in each state (loops add whole ones)
     float fade_ = 0.0f, fadeDuration_ = 0.0f;
+    // Held, so that a model or controller let go elsewhere cannot be followed by another at its address.
+    std::shared_ptr<const Model> clipsModel_;
+    std::shared_ptr<const AnimatorController> clipsController_;
+    std::vector<const AnimationClip*> clips_;  // every state's clips, state after state
+    std::vector<std::size_t> clipStart_;       // where each state's clips start in clips_
     mutable std::vector<std::string> reportedNames_;
     std::vector<std::string> reportedClips_;
 };

@@ -28,12 +28,7 @@ void Pose::resize(std::size_t nodes, std::size_t morphCount) {
 }
 
 void Pose::clear() {
-    std::fill(translation_.begin(), translation_.end(), Vec3(0.0f));
-    std::fill(scale_.begin(), scale_.end(), Vec3(0.0f));
-    std::fill(rotation_.begin(), rotation_.end(), Vec4(0.0f));
-    std::fill(wT_.begin(), wT_.end(), 0.0f);
-    std::fill(wR_.begin(), wR_.end(), 0.0f);
-    std::fill(wS_.begin(), wS_.end(), 0.0f);
+    // A node's sums are zeroed when it is next worked out.
     std::fill(state_.begin(), state_.end(), Pending);
     morphKeys_.clear();
     played_.clear();
@@ -59,10 +54,6 @@ void Pose::accumulateScale(std::size_t node, const Vec3& v, float w) const {
     scale_[node] += v * w;
     wS_[node] += w;
 }
-
-void Pose::addTranslation(std::size_t node, const Vec3& v, float w) { accumulateTranslation(node, v, w); }
-void Pose::addRotation(std::size_t node, const Quat& q, float w) { accumulateRotation(node, q, w); }
-void Pose::addScale(std::size_t node, const Vec3& v, float w) { accumulateScale(node, v, w); }
 
 void Pose::addMorphs(std::size_t slot, const float* a, const float* b, float f, std::size_t count, float w) {
     // Clips come from files: a channel reaching past the model's slots is cut where they end.
@@ -119,6 +110,12 @@ void Pose::complete(std::size_t node) const {
 
 void Pose::settleWanted() const {
     const std::size_t n = state_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (state_[i] == Wanted) {
+            translation_[i] = scale_[i] = Vec3(0.0f);
+            rotation_[i] = Vec4(0.0f);
+            wT_[i] = wR_[i] = wS_[i] = 0.0f;
+        }
     for (const Played& p : played_)
         for (const AnimationChannel& c : p.clip->channels) {
             if (c.path == ChannelPath::Weights || c.times.empty() || c.target < 0) continue;

@@ -34,14 +34,12 @@ public:
     void resize(std::size_t nodes, std::size_t morphCount);
     void clear();  // every weight back to 0, ready for this frame's clips
 
-    // Adds `clip` at `time` seconds into it (already wrapped or held at its ends) with weight w, as
-    // AnimationClip::sample would at once, but only for what is read. Call it before this frame's
-    // pose is read; the clip must live until the next clear() (keep() holds its model).
+    // Adds `clip` at `time` seconds into it (already wrapped or held at its ends) with weight w,
+    // worked out node by node as they are read (AnimationClip::sample wraps the time and calls
+    // this). Call it before this frame's pose is read; the clip must live until the next clear()
+    // (keep() holds its model).
     void play(const AnimationClip& clip, float time, float w);
 
-    void addTranslation(std::size_t node, const Vec3& v, float w);
-    void addRotation(std::size_t node, const Quat& q, float w);
-    void addScale(std::size_t node, const Vec3& v, float w);
     // `count` slots from `slot` on, each at a + (b - a) * f of its keys a and b, with weight w.
     // The keys are read when the weights are first asked for, until the next clear(): they must
     // live that long (keep() holds what they belong to).
