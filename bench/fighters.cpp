@@ -5,9 +5,13 @@
 //   FightFrame/Mission1_100Aware   one 1/60 s frame; counters step_ms (the fixed steps), queries_ms
 //                                  (rays, sweeps and character moves asked of the physics world),
 //                                  anim_ms (the animation step: state machines, poses, held guns),
-//                                  logic_share (everything but the step and the queries, over the
-//                                  frame) and script_share (that without the animation step too:
-//                                  the game's own components and the engine's calls into them)
+//                                  systems_ms (the engine's input, tween, interface, ad, sound and
+//                                  scene systems), bot_ms (the bot playing the soldier, as a
+//                                  player's hands would, its rays included), logic_share (everything
+//                                  but the step and the queries, over the frame) and script_share
+//                                  (the game's own components and the engine's calls into them,
+//                                  over the frame less the bot: what is left without the physics,
+//                                  the animation step and the systems)
 //   Floor/RawBullet100             one fixed step of the bare-Bullet yard of bench/physics_floor.h
 //   AutoplayLevel/Mission1_Level0  the bot wins level 0 headless; counter x_realtime: game seconds
 //                                  played per second of the machine's time
@@ -69,22 +73,43 @@ struct StepEnd : EngineSystem {
     }
 };
 
-// The same about the animation step.
-double g_animSeconds = 0.0;
-Steady::time_point g_animStart;
-struct AnimStart : EngineSystem {
-    PhaseSet phases() const override { return Phase::Animation; }
-    void run(Phase) override { g_animStart = Steady::now(); }
+// Stopwatches about some of the engine's systems: a Lap<Tag, true> added just before them and a
+// Lap<Tag, false> just after, in the phases they name, gather the time between into one Watch.
+struct Watch {
+    double seconds = 0.0;
+    Steady::time_point start;
 };
-struct AnimEnd : EngineSystem {
-    PhaseSet phases() const override { return Phase::Animation; }
-    void run(Phase) override { g_animSeconds += std::chrono::duration<double>(Steady::now() - g_animStart).count(); }
+Watch g_anim, g_systems, g_bot;
+double g_botQueries = 0.0;  // the bot's own rays, inside its time
+template <int Tag, bool Start>
+struct Lap : EngineSystem {
+    Lap(Watch& w, PhaseSet p) : watch(w), set(p) {}
+    PhaseSet phases() const override { return set; }
+    void run(Phase) override {
+        if constexpr (Start) watch.start = Steady::now();
+        else watch.seconds += std::chrono::duration<double>(Steady::now() - watch.start).count();
+    }
+    Watch& watch;
+    PhaseSet set;
+};
+
+// The bot's turn in the input step, timed on its own: it hands in what a player's hands would.
+struct TimedFeed : InputFeed {
+    InputFeed* bot = nullptr;
+    void feedInput(InputSystem& input) override {
+        const auto t0 = Steady::now();
+        const double queries = game::PhysicsQueryTime::seconds;
+        bot->feedInput(input);
+        g_bot.seconds += std::chrono::duration<double>(Steady::now() - t0).count();
+        g_botQueries += game::PhysicsQueryTime::seconds - queries;
+    }
 };
 
 struct Mission {
     std::unique_ptr<PrefStore> store = PrefStore::inMemory();
     Engine engine;
     SceneManager* scenes = nullptr;
+    TimedFeed feed;
 
     explicit Mission(bool autoplay) {
         static bool registered = false;
@@ -101,19 +126,29 @@ struct Mission {
         // `townguard --headless --autoplay` does, not from where the previous one left them.
         Random::seed(0);
         engine.add<PrefsSystem>(*store);
-        engine.add<InputSystem>(InputBindings::load(Content + "/input.json", "", errors, warnings));
+        // Systems of one phase take their turns in the order they were added: each Lap pair
+        // brackets the systems between them, in the phases they name.
+        const PhaseSet systemPhases = Phase::Input | Phase::Update | Phase::Tweens | Phase::Audio;
+        engine.add<Lap<0, true>>(g_systems, systemPhases);
+        InputSystem& input = engine.add<InputSystem>(InputBindings::load(Content + "/input.json", "", errors, warnings));
         engine.add<StepStart>();
         engine.add<PhysicsSystem>(PhysicsSettings::read(Content + "/physics.json", errors));
         engine.add<StepEnd>();
         engine.add<TweenSystem>();
-        engine.add<AnimStart>();
-        engine.add<AnimationSystem>().setFollowWhenRead(true);  // nothing drawn: as a headless run
-        engine.add<AnimEnd>();
         engine.add<AudioSystem>();
         engine.add<UiSystem>();
         engine.add<AdPlaceholders>();
         scenes = &engine.add<SceneManager>(BuildList::read(Content + "/build.json", errors));
-        if (autoplay) engine.add<game::Autoplay>();
+        engine.add<Lap<0, false>>(g_systems, systemPhases);
+        engine.add<Lap<1, true>>(g_anim, Phase::Animation);
+        engine.add<AnimationSystem>().setFollowWhenRead(true);  // nothing drawn: as a headless run
+        engine.add<Lap<1, false>>(g_anim, Phase::Animation);
+        if (autoplay) {
+            game::Autoplay& bot = engine.add<game::Autoplay>();
+            input.removeFeed(&bot);
+            feed.bot = &bot;
+            input.addFeed(&feed);
+        }
         scenes->loadScene("Mission1");
         engine.frame(Frame);
     }
@@ -140,7 +175,8 @@ void FightFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 120; ++i) m.engine.frame(Frame);  // they react, draw and settle in
     g_physicsSeconds = 0.0;
-    g_animSeconds = 0.0;
+    g_anim = g_systems = g_bot = Watch{};
+    g_botQueries = 0.0;
     game::PhysicsQueryTime::seconds = 0.0;
     game::PhysicsQueryTime::measuring = true;
     double total = 0.0;
@@ -157,9 +193,15 @@ void FightFrame(benchmark::State& state) {
     const double physics = g_physicsSeconds + game::PhysicsQueryTime::seconds;
     state.counters["step_ms"] = g_physicsSeconds / n * 1e3;
     state.counters["queries_ms"] = game::PhysicsQueryTime::seconds / n * 1e3;
-    state.counters["anim_ms"] = g_animSeconds / n * 1e3;
+    // The bot's time is inside the input system's turn, and its rays among the queries.
+    const double systems = g_systems.seconds - g_bot.seconds;
+    const double withoutBot = total - g_bot.seconds;
+    const double scripts = withoutBot - (physics - g_botQueries) - g_anim.seconds - systems;
+    state.counters["anim_ms"] = g_anim.seconds / n * 1e3;
+    state.counters["systems_ms"] = systems / n * 1e3;
+    state.counters["bot_ms"] = g_bot.seconds / n * 1e3;
     state.counters["logic_share"] = total > 0.0 ? (total - physics) / total : 0.0;
-    state.counters["script_share"] = total > 0.0 ? (total - physics - g_animSeconds) / total : 0.0;
+    state.counters["script_share"] = withoutBot > 0.0 ? scripts / withoutBot : 0.0;
 }
 BENCHMARK(FightFrame)->Name("FightFrame/Mission1_100Aware")->Unit(benchmark::kMillisecond);
 
