@@ -44,6 +44,7 @@
 #include "game/sandbox/SandboxDrill.h"
 #include "game/screens/BubbleFast.h"
 #include "game/screens/DeadHides.h"
+#include "game/screens/FailReason.h"
 #include "game/screens/Complete.h"
 #include "game/screens/GameOver.h"
 #include "game/screens/LevelFailed.h"
@@ -95,6 +96,7 @@ void registerGameComponents() {
     r.add<DeadHides>();
     r.add<StepCaption>();
     r.add<LevelFailed>();
+    r.add<FailReason>();
     r.add<LevelIntro>();
     r.add<GameOver>();
     r.add<BubbleFast>();

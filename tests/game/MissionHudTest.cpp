@@ -15,7 +15,9 @@
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterHealth.h"
 #include "game/characters/ThirdPersonCamera.h"
+#include "game/mission/CivilainHealthManager.h"
 #include "game/mission/ObjectiveHandler.h"
+#include "game/mission/TimeController.h"
 #include "game/screens/UIManager.h"
 #include "support/GameRun.h"
 
@@ -219,3 +221,49 @@ TEST(MissionHud, TheCountsCaptionNamesWhatTheStepAsks) {
 }
 
 }  // namespace
+
+// The failed panel says why the level was lost: it reads the same whatever lost it, and a level
+// with an attacker on its pavements can fail seconds into play with no shot fired.
+TEST(MissionHud, TheFailedPanelSaysWhyTheLevelWasLost) {
+    enum class Loss { Soldier, Civilian, Clock, CivilianAfterSoldier };
+    struct Case {
+        const char* scene;
+        int level;
+        Loss loss;
+        const char* says;
+    } cases[] = {
+        {"Mission1", 0, Loss::Soldier, "You were killed"},
+        {"Mission2", 3, Loss::Soldier, "You were killed"},
+        {"Mission1", 3, Loss::Civilian, "A civilian was killed"},
+        {"Mission2", 3, Loss::Civilian, "A civilian was killed"},
+        {"Mission1", 2, Loss::Clock, "Time ran out"},
+        {"Mission2", 0, Loss::Clock, "Time ran out"},
+        // Struck down in the seconds before the soldier's panel: the passer-by's death opens it.
+        {"Mission1", 3, Loss::CivilianAfterSoldier, "A civilian was killed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " level " + std::to_string(c.level) + ": " + c.says);
+        const std::string counter = std::string(c.scene) == "Mission1" ? "M1UnlockedLevel" : "M2UnlockedLevel";
+        MissionScene m(c.scene, {{"Level", c.level}, {counter, c.level}, {"UnlockedMission", c.scene[7] - '1'}});
+        if (c.loss == Loss::Clock) m.the<TimeController>().timeToCompleteLevels.at(static_cast<std::size_t>(c.level)) = 2;
+        m.frames(1);
+        m.the<UIManager>().SkipTutorial();
+        m.frames(2);
+        EXPECT_EQ(m.text("Canvas/FailedPanel/Reason"), "") << "nothing has lost it yet";
+        if (c.loss == Loss::Soldier || c.loss == Loss::CivilianAfterSoldier) {
+            GameObject& soldier = m.object("Player");
+            CharacterHealth& health = *soldier.getComponent<CharacterHealth>();
+            health.OnHit(HitInfo{soldier.transform().position(), Vec3(0, 1, 0), health.Health + 1.0f, {}});
+            m.seconds(c.loss == Loss::Soldier ? 4.0 : 1.0);
+        }
+        if (c.loss == Loss::Civilian || c.loss == Loss::CivilianAfterSoldier) {
+            auto people = m.engine.findObjectsOfType<CivilainHealthManager>();
+            ASSERT_FALSE(people.empty());
+            while (!people.front()->dead) people.front()->struck();
+            m.frames(2);
+        }
+        if (c.loss == Loss::Clock) m.seconds(6.0);
+        ASSERT_TRUE(m.active("Canvas/FailedPanel"));
+        EXPECT_EQ(m.text("Canvas/FailedPanel/Reason"), c.says);
+    }
+}
