@@ -19,6 +19,7 @@
 #include "game/mission/RocketColisionChecker.h"
 #include "game/mission/TimeController.h"
 #include "game/mission/ZoomBargManager.h"
+#include "game/traffic/StreetLife.h"
 #include "support/GameRun.h"
 
 using namespace tg;
@@ -102,6 +103,36 @@ TEST_P(BuiltLevels, EachStatementSpeaksOfWhatItsStepsAsk) {
             EXPECT_EQ(ask == Ask::HoldingOut, L == SurvivalLevel) << "level " << L << " step " << S;
         }
     }
+}
+
+// What a statement must warn of beyond its steps: an attacker on the pavements fails the level
+// some seconds into play unless the soldier stops him, and a barricade goes only by the gas tank
+// beside it; a player told neither finds out from a failed panel or not at all.
+TEST_P(BuiltLevels, EachStatementWarnsOfTheAttackersAndTheGasTanksOfItsLevel) {
+    MissionScene m(GetParam());
+    const ObjectiveHandler& oh = m.the<ObjectiveHandler>();
+    const StreetLife& streets = m.the<StreetLife>();
+    const RocketColisionChecker& impacts = *m.object("ImpactHandler").getComponent<RocketColisionChecker>();
+    int attackerLevels = 0, tankLevels = 0;
+    for (std::size_t L = 0; L < oh.AllObjectives.size(); ++L) {
+        const Level& level = oh.AllObjectives[L];
+        const std::string statement = lower(level.MissionStatement);
+        const bool attackers = L < streets.attackersPerLevel.size() && streets.attackersPerLevel[L] > 0;
+        bool tank = false;
+        for (const Ref<GameObject>& e : impacts.Explosives)
+            for (const GameObject* o = e.get(); o && !tank; o = o->parent()) tank = o == level.Levelobject.get();
+        attackerLevels += attackers;
+        tankLevels += tank;
+        const bool warnsOfAttacker = statement.find("passer-by") != std::string::npos ||
+                                     statement.find("civilian") != std::string::npos;
+        if (attackers)
+            EXPECT_TRUE(warnsOfAttacker) << "level " << L << " has an attacker, but the statement says: "
+                                         << level.MissionStatement;
+        EXPECT_EQ(statement.find("gas tank") != std::string::npos, tank)
+            << "level " << L << (tank ? " has" : " has no") << " gas tank; the statement says: " << level.MissionStatement;
+    }
+    EXPECT_GT(attackerLevels, 0);
+    EXPECT_GT(tankLevels, 0);
 }
 
 TEST_P(BuiltLevels, EveryObjectiveTypeAndEveryPieceOfALevelOccurs) {
