@@ -1062,7 +1062,8 @@ Value vehicleSelection(const std::vector<Vehicle>& vehicles, const std::string& 
                                           {"vehicles", Value(std::move(infos))},
                                           {"vehicleName", refTo("Canvas/Card/Name", "Text")},
                                           {"vehicleStats", refTo("Canvas/Card/Stats", "Text")},
-                                          {"lockBadge", refTo("Canvas/Stand/Lock")}}));
+                                          {"lockBadge", refTo("Canvas/Stand/Lock")},
+                                          {"playCaption", refTo("Canvas/Card/Play/Label", "Text")}}));
     s.add(component("SceneLoader"));
     items.front().active = true;  // the first vehicle shows until the player browses
     Node room = showroom("VehicleModels", std::move(items), 10.5, 3.6, VehicleStand, true);

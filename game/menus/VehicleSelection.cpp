@@ -35,6 +35,7 @@ void VehicleSelection::describe(Schema<VehicleSelection>& s) {
     s.field("vehicleName", &VehicleSelection::vehicleName);
     s.field("vehicleStats", &VehicleSelection::vehicleStats);
     s.field("lockBadge", &VehicleSelection::lockBadge);
+    s.field("playCaption", &VehicleSelection::playCaption);
     s.operation("SelectVehicle", &VehicleSelection::SelectVehicle);
     s.operation("Play", &VehicleSelection::Play);
     s.operation("ShowDialogs", &VehicleSelection::ShowDialogs);
@@ -84,6 +85,10 @@ void VehicleSelection::showLabels() {
     if (vehiclePrice && i < vehiclesPrice.size())
         vehiclePrice->text = isLocked ? std::to_string(vehiclesPrice[i]) : std::string("Owned");
     if (lockBadge) lockBadge->setActive(isLocked);
+    if (playCaption) {
+        const char* caption = isLocked ? "Buy" : "Play";
+        if (playCaption->text != caption) playCaption->text = caption;
+    }
     if (i < vehicles.size()) {
         const VehicleInfo& v = vehicles[i];
         if (vehicleName) vehicleName->text = v.name;

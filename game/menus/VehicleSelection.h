@@ -45,6 +45,9 @@ public:
     Ref<Text> vehicleName;
     Ref<Text> vehicleStats;
     Ref<GameObject> lockBadge;
+    // The play button's caption: "Buy" while the vehicle shown is locked, since play then spends
+    // coins on it, and "Play" once it is owned.
+    Ref<Text> playCaption;
 
     bool isLocked = false;
     int activeObjectIdx = 0;

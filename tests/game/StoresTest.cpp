@@ -2,6 +2,8 @@
 // out: what is owned, what a purchase costs, what it refuses, and what play hands on.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
 #include "engine/render/Model.h"
@@ -179,6 +181,39 @@ TEST(VehicleStore, EveryPositionOfTheListLocksAndBuysThroughItsOwnKey) {
         EXPECT_FALSE(store.isLocked);
         EXPECT_EQ(m.store->getInt("Vehicle" + std::to_string(k + 1), 0), 1);
         EXPECT_EQ(m.store->getInt("TotalEarning", 0), 100000 - store.vehiclesPrice[static_cast<std::size_t>(k)]);
+    }
+}
+
+// The one button of the vehicle store buys a locked vehicle and goes on with an owned one; its
+// caption says which it will do, so that a player is not charged by a button that read "Play".
+TEST(VehicleStore, ThePlayButtonSaysBuyWhilePressingItWouldSpendCoins) {
+    struct Case {
+        const char* name;
+        int position;
+        std::map<std::string, int> prefs;
+        const char* before;
+        const char* afterPress;  // the caption the frame after a press
+    } cases[] = {
+        {"the first vehicle, always owned", 0, {}, "Play", nullptr},
+        {"a locked one with coins to buy it", 1, {{"TotalEarning", 1200}}, "Buy", "Play"},
+        {"a locked one short of coins", 1, {{"TotalEarning", 10}}, "Buy", "Buy"},
+        {"one bought on an earlier visit", 2, {{"Vehicle3", 1}}, "Play", nullptr},
+        {"the last of the list, locked", -1, {{"TotalEarning", 100000}}, "Buy", "Play"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissionScene m("Vehicle Selection", c.prefs);
+        m.frames(1);
+        VehicleSelection& store = m.the<VehicleSelection>();
+        store.SelectVehicle(c.position >= 0 ? c.position : static_cast<int>(store.vehicleList.size()) - 1);
+        m.frames(1);
+        EXPECT_EQ(m.text("Canvas/Card/Play/Label"), c.before);
+        EXPECT_EQ(store.isLocked, std::string(c.before) == "Buy");
+        if (!c.afterPress) continue;
+        store.Play();
+        m.frames(1);
+        EXPECT_EQ(m.text("Canvas/Card/Play/Label"), c.afterPress);
+        EXPECT_EQ(m.scenes->activeName(), "Vehicle Selection") << "a press that buys stays in the store";
     }
 }
 
