@@ -24,24 +24,39 @@ static float wrapDegrees(float a) {
     return w;
 }
 
-Vec3 quatToEuler(const Quat& qIn) {
+namespace {
+
+// What both readings of a rotation's angles share: its matrix and the sine of its pitch.
+struct Angles {
+    glm::mat3 m;
+    float sx;
+    bool upright;  // false looking straight up or down, where the roll folds into the yaw
+};
+
+Angles anglesOf(const Quat& q) {
     // Inverse of Y * X * Z: read the angles off the rotation matrix.
-    glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
+    Angles a{glm::mat3_cast(glm::normalize(q)), 0.0f, true};
     // m[col][row]; the matrix of Ry*Rx*Rz has m(1,2) = -sin(x).
-    float sx = -m[2][1];
-    sx = glm::clamp(sx, -1.0f, 1.0f);
-    float x = std::asin(sx);
-    float y, z;
-    if (std::fabs(sx) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
-    } else {
-        // Looking straight up or down: fold the roll into the yaw.
-        y = std::atan2(-m[0][2], m[0][0]);
-        z = 0.0f;
-    }
+    a.sx = glm::clamp(-a.m[2][1], -1.0f, 1.0f);
+    a.upright = std::fabs(a.sx) < 0.9999f;
+    return a;
+}
+
+float yawOf(const Angles& a) {
+    return a.upright ? std::atan2(a.m[2][0], a.m[2][2]) : std::atan2(-a.m[0][2], a.m[0][0]);
+}
+
+}  // namespace
+
+Vec3 quatToEuler(const Quat& qIn) {
+    const Angles a = anglesOf(qIn);
+    const float x = std::asin(a.sx);
+    const float y = yawOf(a);
+    const float z = a.upright ? std::atan2(a.m[0][1], a.m[1][1]) : 0.0f;
     return Vec3(wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z)));
 }
+
+float quatToYaw(const Quat& q) { return wrapDegrees(glm::degrees(yawOf(anglesOf(q)))); }
 
 Quat lookRotation(const Vec3& forwardIn, const Vec3& upIn) {
     if (glm::length(forwardIn) < 1e-6f) return Quat(1, 0, 0, 0);

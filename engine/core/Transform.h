@@ -27,6 +27,8 @@ enum class Space { Self, World };
 // Rotations from Euler angles in degrees, applied about Z, then X, then Y.
 Quat eulerToQuat(const Vec3& degrees);
 Vec3 quatToEuler(const Quat& q);  // each angle in [0, 360)
+// quatToEuler(q).y to the bit, without working out the other two.
+float quatToYaw(const Quat& q);
 // The rotation that turns +Z towards `forward` with its up as close to `up` as it can be.
 Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
 Quat angleAxis(float degrees, const Vec3& axis);
@@ -56,6 +58,7 @@ public:
     }
     void setRotation(const Quat& q);
     Vec3 eulerAngles() const { return quatToEuler(rotation()); }
+    float yaw() const { return quatToYaw(rotation()); }  // eulerAngles().y
     void setEulerAngles(const Vec3& e) { setRotation(eulerToQuat(e)); }
     Vec3 lossyScale() const {
         refresh();

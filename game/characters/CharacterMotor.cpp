@@ -124,7 +124,7 @@ float CharacterMotor::takeRecoil() {
 
 void CharacterMotor::onCreate() {
     height_ = StandHeight;
-    lookYaw_ = transform().eulerAngles().y;
+    lookYaw_ = transform().yaw();
     lookTarget_ = transform().position() + transform().forward() * 10.0f;
     fireTarget_ = lookTarget_;
     // Every gun but the one held is put away.
@@ -255,7 +255,7 @@ void CharacterMotor::onLateUpdate() {
 }
 
 void CharacterMotor::turnTowards(float yaw, float dt) {
-    const float current = transform().eulerAngles().y;
+    const float current = transform().yaw();
     const float d = deltaAngle(current, yaw);
     const float step = std::clamp(d, -TurnSpeed * dt, TurnSpeed * dt);
     transform().setRotation(angleAxis(current + step, Vec3(0, 1, 0)));

@@ -52,7 +52,7 @@ void ThirdPersonCamera::onStart() {
     pivotHeight_ = -1.0f;
     deadRise_ = 0.0f;
     // Start behind the soldier, looking the way the level set it facing.
-    if (player) Horizontal = wrapAngle(player->transform().eulerAngles().y);
+    if (player) Horizontal = wrapAngle(player->transform().yaw());
 }
 
 void ThirdPersonCamera::onLateUpdate() {

@@ -2,6 +2,8 @@
 // turning about a point; looking along a direction; changing parents.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/EngineFixture.h"
 
 using namespace tg;
@@ -82,6 +84,39 @@ TEST_F(TransformTest, EulerAnglesRoundTrip) {
         if (c.exact) {
             EXPECT_TRUE(near(back, c.out, 1e-2f));
         }
+    }
+}
+
+// The yaw alone, which the fighters read every frame, is the yaw of the three angles to the bit:
+// upright, tipped past the gimbal-lock bound either way, unnormalised, negated, around 0 and 360.
+TEST_F(TransformTest, YawAloneIsTheYawOfTheThreeAngles) {
+    const Quat cases[] = {
+        Quat(1, 0, 0, 0),
+        Quat(-1, 0, 0, 0),
+        eulerToQuat({0, 359.99f, 0}),
+        eulerToQuat({0, 0.001f, 0}),
+        eulerToQuat({0, -0.001f, 0}),
+        eulerToQuat({0, 180, 0}),
+        eulerToQuat({30, 45, 60}),
+        eulerToQuat({-30, 200, -60}),
+        eulerToQuat({89.5f, 20, 10}),
+        eulerToQuat({89.99f, 20, 10}),  // past the bound: the roll folds into the yaw
+        eulerToQuat({-89.99f, 300, 10}),
+        eulerToQuat({90, 30, 20}),
+        -eulerToQuat({12, 250, 3}),
+        eulerToQuat({5, 123, 7}) * 3.5f,  // not of unit length
+        angleAxis(1e-7f, Vec3(0, 1, 0)),
+        angleAxis(-179.9999f, Vec3(0, 1, 0)),
+    };
+    for (const Quat& q : cases) {
+        SCOPED_TRACE(::testing::Message() << "(" << q.w << ", " << q.x << ", " << q.y << ", " << q.z << ")");
+        const float full = quatToEuler(q).y;
+        const float alone = quatToYaw(q);
+        EXPECT_EQ(std::memcmp(&full, &alone, sizeof full), 0) << full << " against " << alone;
+        Transform& t = engine.createObject("o").transform();
+        t.setRotation(q);
+        const float read = t.yaw(), readAll = t.eulerAngles().y;
+        EXPECT_EQ(std::memcmp(&read, &readAll, sizeof read), 0) << readAll << " against " << read;
     }
 }
 
