@@ -30,8 +30,9 @@ bool senseNearest(const Vec3& origin, const Vec3& direction, float maxDistance, 
 // A sphere swept along the ray: the nearest solid hit, if any.
 bool senseSphere(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, SenseHit& hit,
                  std::uint32_t mask = EveryLayer, const GameObject* ignore = nullptr);
-// Time spent in the physics world's queries and character moves on the fighters' behalf, summed
-// while `measuring` is on (the benchmarks count it with the physics step, not the game's logic).
+// Time spent in the physics world's queries and character moves on the game's behalf (the
+// fighters' and the traffic's), summed while `measuring` is on (the benchmarks count it with the
+// physics step, not the game's logic).
 struct PhysicsQueryTime {
     static inline bool measuring = false;
     static inline double seconds = 0.0;

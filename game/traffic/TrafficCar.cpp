@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/characters/Sensing.h"
 
 namespace tg::game {
 
@@ -67,7 +68,12 @@ GameObject* TrafficCar::obstacleAhead(bool* isCar) {
     const Vec3 fwd = transform().forward();
     const Vec3 centre = transform().position() + fwd * (length * 0.5f + lookAhead * 0.5f) + Vec3(0, 0.9f, 0);
     std::array<Collider*, 16> found{};
-    const int n = Physics::overlapBox(centre, Vec3(width * 0.5f + clearance, 0.7f, lookAhead * 0.5f), transform().rotation(), found);
+    int n = 0;
+    {
+        // Counted with the fighters' rays and sweeps as time spent in the physics world.
+        PhysicsQueryScope timed;
+        n = Physics::overlapBox(centre, Vec3(width * 0.5f + clearance, 0.7f, lookAhead * 0.5f), transform().rotation(), found);
+    }
     GameObject* nearest = nullptr;
     float nearestDist = 1e9f;
     for (int i = 0; i < n; ++i) {
