@@ -174,11 +174,17 @@ void StreetLife::onUpdate() { listen(); }
 // fired or went off in this one.
 void StreetLife::listen() {
     if (people_.empty()) return;
+    // The guns come in scene order, which seldom changes, and the list keeps the order they
+    // were first seen in: the entry after the last one matched is nearly always the next gun's.
+    std::size_t next = 0;
     for (Gun* gun : engine().liveComponents<Gun>()) {
         // Matched by handle: resolving every kept reference for every gun cost more than the
         // rest of a big fight's logic.
         const Handle h = gun->handle();
-        auto it = std::find_if(guns_.begin(), guns_.end(), [&](const auto& g) { return g.first.handle() == h; });
+        auto it = next < guns_.size() && guns_[next].first.handle() == h
+                      ? guns_.begin() + static_cast<std::ptrdiff_t>(next)
+                      : std::find_if(guns_.begin(), guns_.end(), [&](const auto& g) { return g.first.handle() == h; });
+        next = static_cast<std::size_t>(it - guns_.begin()) + 1;
         if (it == guns_.end()) {
             guns_.emplace_back(gun, gun->shotsFired());
             continue;

@@ -4,6 +4,8 @@
 // goes for its victim with its hand.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/geometric.hpp>
 
 #include "engine/core/Log.h"
@@ -147,6 +149,69 @@ TEST(Civilians, TheLevelsPeopleHearEveryShotAndBlastNearThem) {
             EXPECT_EQ(c.fleeing(), glm::distance(p->transform().position(), at) <= c.hearing) << p->name;
         }
         EXPECT_TRUE(near.getComponent<Civilian>()->fleeing());
+    }
+}
+
+// Each shot is heard where it was fired and nowhere else, whatever happens to the guns between
+// shots: put away and drawn again, moved later in the scene, destroyed, or new. Each gun fires
+// beside a person of its own who alone can hear it, and a heard shot keeps its hearer running
+// for that frame only.
+TEST(Civilians, EachShotIsHeardWhereItWasFiredWhateverBecomesOfTheGuns) {
+    tgtest::MissionScene m("Mission1", {{"Level", 0}});
+    m.frames(2);
+    StreetLife& streets = m.the<StreetLife>();
+    ASSERT_GE(streets.people().size(), 3u);
+    std::vector<Civilian*> people;
+    for (int i = 0; i < 3; ++i) {
+        Civilian& c = *streets.people()[static_cast<std::size_t>(i)]->getComponent<Civilian>();
+        c.hearing = 2.0f;
+        c.fleeTime = 1.5f / 60.0f;
+        people.push_back(&c);
+    }
+    for (std::size_t i = 0; i < people.size(); ++i)
+        for (std::size_t j = i + 1; j < people.size(); ++j)
+            ASSERT_GT(glm::distance(people[i]->transform().position(), people[j]->transform().position()), 10.0f);
+    std::vector<Gun*> guns;
+    auto newGun = [&] {
+        GameObject& o = m.engine.createObject("Gun " + std::to_string(guns.size()));
+        Gun& g = o.addComponent<Gun>();
+        g.Clip = 100;
+        guns.push_back(&g);
+    };
+    for (int i = 0; i < 3; ++i) newGun();
+    GameObject& later = m.engine.createObject("Later");
+    m.frames(30);
+
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        std::vector<std::pair<int, int>> shots;  // gun, the person it fires beside
+    };
+    const Step steps[] = {
+        {"the second gun fires", [] {}, {{1, 1}}},
+        {"the first is put away, the third fires", [&] { guns[0]->gameObject().setActive(false); }, {{2, 2}}},
+        {"the first is drawn again and fires", [&] { guns[0]->gameObject().setActive(true); }, {{0, 0}}},
+        {"the first moves after the others in the scene; it and the second fire",
+         [&] { guns[0]->gameObject().setParent(&later); }, {{0, 0}, {1, 1}}},
+        {"nobody fires", [] {}, {}},
+        {"the second is destroyed, the third fires", [&] { m.engine.destroyNow(guns[1]->gameObject()); }, {{2, 2}}},
+        {"a new gun, seen a frame before it fires", [&] { newGun(); m.frames(1); }, {{3, 1}}},
+        {"all that are left fire", [] {}, {{0, 0}, {2, 2}, {3, 1}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        std::vector<bool> hears(people.size(), false);
+        for (auto [gun, person] : step.shots) {
+            const Vec3 at = people[static_cast<std::size_t>(person)]->transform().position() + Vec3(0.5f, 1.0f, 0.0f);
+            guns[static_cast<std::size_t>(gun)]->transform().setPosition(at);
+            ASSERT_TRUE(guns[static_cast<std::size_t>(gun)]->fire(at + Vec3(0, 0, 10), false));
+            hears[static_cast<std::size_t>(person)] = true;
+        }
+        m.frames(1);
+        for (std::size_t p = 0; p < people.size(); ++p) EXPECT_EQ(people[p]->fleeing(), hears[p]) << "person " << p;
+        m.frames(30);  // the guns are ready again and nobody runs
+        for (Civilian* c : people) EXPECT_FALSE(c->fleeing());
     }
 }
 
