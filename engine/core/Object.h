@@ -30,14 +30,30 @@ public:
     // until the end of the frame.
     bool alive() const { return alive_; }
 
-    // Looks a handle up: the live object, or nullptr.
-    static Object* resolve(Handle h);
+    // Looks a handle up: the live object, or nullptr. References do this at every use, many
+    // times a frame, so it is one bounds check and one compare, inline.
+    static Object* resolve(Handle h) {
+        if (h.slot >= slotCount_) return nullptr;
+        const Slot& s = slots_[h.slot];
+        // A slot's generation is never 0, so the empty handle reads as nothing here too.
+        return s.generation == h.generation ? s.object : nullptr;
+    }
 
 protected:
     // Makes every handle to this object read as empty from now on.
     void kill();
 
 private:
+    // The handle pool's table (kept in Object.cpp), read where resolve is inlined: the object
+    // in each slot and the slot's generation, side by side so a look-up reads one cache line.
+    struct Slot {
+        Object* object;
+        std::uint32_t generation;
+    };
+    static inline const Slot* slots_ = nullptr;
+    static inline std::uint32_t slotCount_ = 0;
+    friend struct HandlePool;
+
     Handle handle_;
     bool alive_ = true;
 };

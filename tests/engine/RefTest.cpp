@@ -90,4 +90,37 @@ TEST_F(RefTest, NewerObjectInTheSameSlotIsNotReachedByAnOldReference) {
     EXPECT_EQ(Object::resolve(newer->handle()), newer);
 }
 
+// The handle table grows as objects are made and may move as it grows: references taken before
+// still reach their objects, destroyed ones read empty, and handles that name no slot yet (or a
+// slot never used) read as nothing.
+TEST_F(RefTest, ReferencesHoldWhileTheHandleTableGrows) {
+    std::vector<GameObject*> early;
+    std::vector<Ref<GameObject>> refs;
+    for (int i = 0; i < 8; ++i) {
+        early.push_back(&engine.createObject("early" + std::to_string(i)));
+        refs.push_back(early.back()->ref());
+    }
+    engine.destroyNow(*early[3]);
+    Handle last{};
+    for (int i = 0; i < 5000; ++i) last = engine.createObject("filler" + std::to_string(i)).handle();
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 3)
+            EXPECT_EQ(refs[static_cast<std::size_t>(i)].get(), nullptr);
+        else
+            EXPECT_EQ(refs[static_cast<std::size_t>(i)].get(), early[static_cast<std::size_t>(i)]);
+    }
+    const struct {
+        const char* what;
+        Handle h;
+    } nothing[] = {
+        {"the empty handle", Handle{}},
+        {"a slot past the table", Handle{last.slot + 1000000u, 1}},
+        {"the last slot, a later generation", Handle{last.slot, last.generation + 1}},
+        {"the last slot, generation 0", Handle{last.slot, 0}},
+    };
+    for (const auto& n : nothing) EXPECT_EQ(Object::resolve(n.h), nullptr) << n.what;
+    EXPECT_NE(Object::resolve(last), nullptr);
+}
+
 }  // namespace
