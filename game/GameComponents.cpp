@@ -43,6 +43,7 @@
 #include "game/sandbox/Beacon.h"
 #include "game/sandbox/SandboxDrill.h"
 #include "game/screens/BubbleFast.h"
+#include "game/screens/BriefingKey.h"
 #include "game/screens/DeadHides.h"
 #include "game/screens/FailReason.h"
 #include "game/screens/Complete.h"
@@ -93,6 +94,7 @@ void registerGameComponents() {
     r.add<Complete>();
     r.add<Pause>();
     r.add<PauseKey>();
+    r.add<BriefingKey>();
     r.add<DeadHides>();
     r.add<StepCaption>();
     r.add<LevelFailed>();

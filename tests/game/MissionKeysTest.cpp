@@ -104,3 +104,47 @@ TEST(MissionKeys, InPlayTheArrowsAreTheSoldiersAndNoFrameShows) {
 }
 
 }  // namespace
+
+// The briefing's Skip from the keyboard or a pad: Return or the pad's A starts the fight where a
+// click on Skip would, and nowhere else (the navigator leaves the briefing to the soldier's keys).
+TEST(MissionKeys, ReturnOrThePadSkipsTheBriefing) {
+    enum class When { Briefing, Play };
+    struct Case {
+        const char* name;
+        When when;
+        InputEvent down, up;
+        bool skipped;  // the briefing went and play began on this press
+    };
+    const Case cases[] = {
+        {"Return over the briefing", When::Briefing, KeyEvent{KeyCode::Return, true}, KeyEvent{KeyCode::Return, false},
+         true},
+        {"the pad's A over the briefing", When::Briefing, PadButtonEvent{0, PadButton::A, true},
+         PadButtonEvent{0, PadButton::A, false}, true},
+        {"Space over the briefing", When::Briefing, KeyEvent{KeyCode::Space, true}, KeyEvent{KeyCode::Space, false},
+         false},
+        {"Return in play", When::Play, KeyEvent{KeyCode::Return, true}, KeyEvent{KeyCode::Return, false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissionScene m("Mission1");
+        UIManager& ui = m.the<UIManager>();
+        m.frames(2);
+        if (c.when != When::Briefing) {
+            ui.SkipTutorial();
+            m.frames(2);
+        }
+        ASSERT_EQ(m.active("Canvas/Tutorial"), c.when == When::Briefing);
+        const bool hudBefore = m.active("Canvas/HUD/Controls");
+        m.input.queue(c.down);
+        m.frames(1);
+        m.input.queue(c.up);
+        m.frames(2);
+        if (c.when == When::Briefing) {
+            EXPECT_EQ(!m.active("Canvas/Tutorial"), c.skipped);
+            EXPECT_EQ(m.active("Canvas/HUD/Controls"), c.skipped) << "play begins with its display";
+        } else {
+            EXPECT_EQ(m.active("Canvas/HUD/Controls"), hudBefore);
+            EXPECT_FALSE(m.active("Canvas/PausePanel")) << "Return in play presses no heads-up button";
+        }
+    }
+}
