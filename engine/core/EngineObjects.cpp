@@ -337,7 +337,9 @@ void Engine::reportFailure(Component& c, std::string_view what, const char* mess
 }
 
 void Engine::activate(Component& c) {
-    startPending_ = true;
+    // Only a component that has not started can be due a start: one switched back on (a gun's
+    // flash, a pooled spark) does not send the start step through the whole scene.
+    if (!c.started_) startPending_ = true;
     if (!c.created_) {
         c.created_ = true;
         guarded(c, "onCreate", [&] { c.onCreate(); });

@@ -2,6 +2,9 @@
 // late update, and objects going away at the end of the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "support/EngineFixture.h"
 
 using namespace tg;
@@ -96,6 +99,88 @@ TEST_F(FrameTest, ObjectWokenDuringTheStartPhaseStartsOnTheNextFrame) {
         e.frame(1.0 / 60);
         j = takeJournal();
         EXPECT_EQ(std::count(j.begin(), j.end(), "b.start"), 1);
+    }
+}
+
+// Switching things on mid-frame starts, on the next frame, exactly the components that never
+// started: one that started already and is switched off and on again does not start twice, and
+// does not hide a new one switched on beside it.
+TEST_F(FrameTest, OnlyComponentsThatNeverStartedStartWhenSwitchedOn) {
+    struct World {
+        Engine e;
+        Recorder* driver;
+        Recorder* started;  // ran a frame already
+        Recorder* disabled;  // disabled before its first frame
+        GameObject* parent;  // inactive, over a component that never ran
+        World() {
+            driver = &e.createObject("a").addComponent<Recorder>();
+            started = &e.createObject("x").addComponent<Recorder>();
+            disabled = &e.createObject("y").addComponent<Recorder>();
+            disabled->setEnabled(false);
+            parent = &e.createObject("p");
+            parent->setActive(false);
+            e.createObject("q", parent).addComponent<Recorder>();
+            e.frame(1.0 / 60);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(World&)> act;  // in the driver's update
+        Journal starts;                    // on the next frame
+    };
+    auto offAndOn = [](World& w) {
+        w.started->gameObject().setActive(false);
+        w.started->gameObject().setActive(true);
+    };
+    const Case cases[] = {
+        {"a started one switched off and on", offAndOn, {}},
+        {"a started one disabled and enabled",
+         [](World& w) {
+             w.started->setEnabled(false);
+             w.started->setEnabled(true);
+         },
+         {}},
+        {"a never-enabled one enabled", [](World& w) { w.disabled->setEnabled(true); }, {"y.start"}},
+        {"a started one off and on, then a never-enabled one enabled",
+         [&](World& w) {
+             offAndOn(w);
+             w.disabled->setEnabled(true);
+         },
+         {"y.start"}},
+        {"a never-enabled one enabled, then a started one off and on",
+         [&](World& w) {
+             w.disabled->setEnabled(true);
+             offAndOn(w);
+         },
+         {"y.start"}},
+        {"an inactive parent switched on", [](World& w) { w.parent->setActive(true); }, {"q.start"}},
+        {"a new object beside a started one switched off and on",
+         [&](World& w) {
+             offAndOn(w);
+             w.e.createObject("z").addComponent<Recorder>();
+         },
+         {"z.start"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        takeJournal();
+        w.driver->on["update"] = [&] {
+            w.driver->on.erase("update");
+            c.act(w);
+        };
+        w.e.frame(1.0 / 60);
+        Journal j = takeJournal();
+        EXPECT_EQ(std::count_if(j.begin(), j.end(), [](const std::string& s) { return s.ends_with(".start"); }), 0);
+        w.e.frame(1.0 / 60);
+        j = takeJournal();
+        Journal starts;
+        for (const std::string& s : j)
+            if (s.ends_with(".start")) starts.push_back(s);
+        EXPECT_EQ(starts, c.starts);
+        w.e.frame(1.0 / 60);
+        j = takeJournal();
+        EXPECT_EQ(std::count_if(j.begin(), j.end(), [](const std::string& s) { return s.ends_with(".start"); }), 0);
     }
 }
 
