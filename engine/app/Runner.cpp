@@ -54,6 +54,7 @@ public:
     // A renderer that cannot draw has said why in the log; the window then shows the backdrop.
     WindowDrawing(Engine& engine, Window& window) : engine_(engine), window_(window) {}
     PhaseSet phases() const override { return Phase::Draw; }
+    bool drawsFrames() const override { return true; }
     void run(Phase) override {
         const Vec2 size = window_.drawableSize();
         // The world first (when the scene has a camera), the interface over it.

@@ -107,6 +107,7 @@ const std::vector<Component*>& Engine::order() const {
 void Engine::installSystem(SystemSlot slot) {
     removeSystem(slot.type);
     if (slot.system) {
+        if (slot.system->drawsFrames()) ++drawers_;
         const PhaseSet phases = slot.system->phases();
         for (int p = 0; p < PhaseCount; ++p)
             if (phases.has(static_cast<Phase>(p))) phaseSystems_[p].push_back(slot.system);
@@ -117,6 +118,7 @@ void Engine::installSystem(SystemSlot slot) {
 void Engine::removeSystem(const void* type) {
     auto it = std::find_if(systems_.begin(), systems_.end(), [&](const SystemSlot& s) { return s.type == type; });
     if (it == systems_.end()) return;
+    if (it->system && it->system->drawsFrames()) --drawers_;
     if (it->system)
         for (auto& list : phaseSystems_) {
             // Mid-phase a list is being walked: leave a gap, closed at the end of the frame.

@@ -80,6 +80,9 @@ public:
     // Takes the system of that type out (destroyed at the end of the frame when inside one).
     template <class T>
     void remove() { removeSystem(systemKey<T>()); }
+    // Whether a system that draws every frame is in (EngineSystem::drawsFrames): headless runs
+    // and benches draw nothing, and what only the picture needs can be left undone there.
+    bool drawsFrames() const { return drawers_ > 0; }
 
     // ---- objects ----
     // A new, active object at the scene root (or under `parent`).
@@ -239,6 +242,7 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<SystemSlot> systems_;  // in the order they were added
     std::vector<EngineSystem*> phaseSystems_[PhaseCount];
+    int drawers_ = 0;  // systems in that draw every frame
     std::vector<std::shared_ptr<void>> retired_;  // systems taken out mid-frame
     std::unique_ptr<PendingScene> pending_;
     bool building_ = false;

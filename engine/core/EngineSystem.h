@@ -85,6 +85,10 @@ public:
     virtual void sceneUnloading() {}
     // A new scene's objects exist (before any of them is woken).
     virtual void sceneLoaded() {}
+    // Whether it draws a picture of every frame (a window's or an offscreen run's drawing). Work
+    // that only the picture needs, such as turning a health bar to face the camera, is left
+    // undone in runs that have no such system (Engine::drawsFrames).
+    virtual bool drawsFrames() const { return false; }
 };
 
 }  // namespace tg

@@ -1,5 +1,6 @@
 // FaceCamera: keeps its object turned towards the main camera (a health bar over a head reads
-// the same from every side).
+// the same from every side), in runs that draw their frames; where nothing is drawn it leaves
+// the object as it is.
 #pragma once
 
 #include "engine/core/Engine.h"
