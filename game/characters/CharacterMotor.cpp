@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -254,8 +255,20 @@ void CharacterMotor::onLateUpdate() {
     wantSlot_ = -1;
 }
 
+float CharacterMotor::facingYaw() {
+    // A fighter that faces its target keeps the very same rotation frame after frame: its yaw is
+    // read again only when the rotation has changed in any bit, whoever changed it.
+    const Quat q = transform().rotation();
+    if (!yawKnown_ || std::memcmp(&q, &yawFrom_, sizeof q) != 0) {
+        yawFrom_ = q;
+        yawRead_ = quatToYaw(q);
+        yawKnown_ = true;
+    }
+    return yawRead_;
+}
+
 void CharacterMotor::turnTowards(float yaw, float dt) {
-    const float current = transform().yaw();
+    const float current = facingYaw();
     const float d = deltaAngle(current, yaw);
     const float step = std::clamp(d, -TurnSpeed * dt, TurnSpeed * dt);
     transform().setRotation(angleAxis(current + step, Vec3(0, 1, 0)));

@@ -99,6 +99,7 @@ private:
     void selectSlot(int slot);
     void showHeldClip() const;
     void turnTowards(float yaw, float dt);
+    float facingYaw();  // transform().yaw()
     void handleJump();
     void updateCover();
     void updateCrouch();
@@ -141,6 +142,9 @@ private:
     const Animator* idsOf_ = nullptr;
     int idSpeed_ = -1, idCrouch_ = -1, idAim_ = -1, idDead_ = -1;
     unsigned stillFrames_ = 0;
+    Quat yawFrom_{1.0f, 0.0f, 0.0f, 0.0f};  // the rotation yawRead_ was read from
+    float yawRead_ = 0.0f;
+    bool yawKnown_ = false;
     unsigned coverFrames_ = 0;  // the floor of a character with no controller to stand on
 };
 
