@@ -138,15 +138,22 @@ void AIController::onUpdate() {
     CharacterMotor* motor = getComponent<CharacterMotor>();
     if (!motor || !motor->IsAlive) return;
 
-    if (!_enemy || !_enemy->activeInHierarchy()) {
+    // Each reference is looked up once here: nothing below destroys anything.
+    GameObject* enemyObject = _enemy.get();
+    if (!enemyObject || !enemyObject->activeInHierarchy()) {
         _enemy = nullptr;
         if (PlayerController* p = engine().findObjectOfType<PlayerController>()) _enemy = p->gameObject().ref();
-        if (!_enemy) return;
+        enemyObject = _enemy.get();
+        if (!enemyObject) return;
     }
-    if (!enemyMotor) enemyMotor = _enemy->getComponent<CharacterMotor>();
-    if (!enemyMotor || !enemyMotor->IsAlive) return;
+    CharacterMotor* enemiesMotor = enemyMotor.get();
+    if (!enemiesMotor) {
+        enemyMotor = enemyObject->getComponent<CharacterMotor>();
+        enemiesMotor = enemyMotor.get();
+    }
+    if (!enemiesMotor || !enemiesMotor->IsAlive) return;
 
-    GameObject& enemy = *_enemy;
+    GameObject& enemy = *enemyObject;
     const Vec3 d = enemy.transform().position() - motor->transform().position();
     const float dist = glm::length(d);
 
@@ -182,7 +189,7 @@ void AIController::onUpdate() {
     }
 
     if (combat)
-        fight(*motor, wasAware, dist);
+        fight(*motor, enemy, wasAware, dist);
     else
         patrol(*motor);
 }
@@ -201,9 +208,9 @@ void AIController::patrol(CharacterMotor& motor) {
     if (motor.weaponSlot() != 0 && motor.isGrounded()) motor.inputWeapon(0);
 }
 
-void AIController::fight(CharacterMotor& motor, bool wasAware, float dist) {
+void AIController::fight(CharacterMotor& motor, GameObject& enemy, bool wasAware, float dist) {
     const float dt = Time::deltaTime();
-    const Vec3 top = _enemy->transform().position() + Vec3(0.0f, 1.0f, 0.0f);
+    const Vec3 top = enemy.transform().position() + Vec3(0.0f, 1.0f, 0.0f);
 
     // The aim is sampled every ReactionTime seconds and followed with a lag.
     if (!wasAware) {

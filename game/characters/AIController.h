@@ -61,7 +61,7 @@ public:
 
 private:
     void patrol(CharacterMotor& motor);
-    void fight(CharacterMotor& motor, bool wasAware, float dist);
+    void fight(CharacterMotor& motor, GameObject& enemy, bool wasAware, float dist);
     void keepPatrolPointsInPlace();
 
     bool checkMinDistance = false;

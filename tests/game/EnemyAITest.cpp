@@ -281,4 +281,40 @@ TEST(EnemyAI, NothingIsDoneOnceEitherSideIsDead) {
     EXPECT_EQ(s.shots("Guard"), shots);
 }
 
+// An aware enemy fights the soldier in play: none while he is switched off, again once he is
+// back, aiming wherever he now stands.
+TEST(EnemyAI, FightsTheSoldierOnlyWhileHeIsInPlayAndAimsWhereHeStands) {
+    Skirmish s({0, 0, 8}, {{"Guard", {0, 0, 0}, 0.0f, ""}});
+    s.seconds(1.0);
+    ASSERT_TRUE(s.ai("Guard").isAware());
+    GameObject& soldier = s.soldier();  // found by name only while active
+    const struct {
+        const char* what;
+        bool inPlay;
+        Vec3 at;
+        bool fires;
+    } steps[] = {
+        {"in play", true, {0, 0, 8}, true},
+        {"switched off", false, {0, 0, 8}, false},
+        {"back on where he was", true, {0, 0, 8}, true},
+        {"back on four metres to the side", true, {4, 0, 8}, true},
+        {"off again", false, {4, 0, 8}, false},
+        {"on again on the other side", true, {-4, 0, 8}, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        soldier.setActive(step.inPlay);
+        soldier.transform().setPosition(step.at);
+        s.frames(1);
+        const int before = s.shots("Guard");
+        s.seconds(1.0);
+        EXPECT_EQ(s.shots("Guard") > before, step.fires);
+        if (step.inPlay) {
+            // The aim follows within the half unit it fires at.
+            const Vec3 aim = s.ai("Guard").aimPoint();
+            EXPECT_LE(glm::distance(Vec2(aim.x, aim.z), Vec2(step.at.x, step.at.z)), 0.5f);
+        }
+    }
+}
+
 }  // namespace
