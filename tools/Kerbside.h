@@ -58,13 +58,25 @@ inline void streetOf(const StreetGrid& g, double x, double z, double yawDeg, boo
 
 }  // namespace kerbside_detail
 
-// The chosen vehicle: at the kerb on the right, 7 m back along the street from the start.
+// How far back along the street the chosen vehicle stands, and how far on where there is no room
+// behind: 10 m back puts the whole of it, the store's 10 m bus too, behind the camera over the
+// soldier's shoulder (4 m behind him), out of the opening view.
+constexpr double VehicleBack = 10.0;
+constexpr double VehicleOn = 8.0;
+
+// The chosen vehicle: at the kerb on the right, VehicleBack metres back along the street from the
+// start. Where the street ends closer behind the start than that (the town's wall), it is parked
+// VehicleOn metres on instead, in full view, rather than beside the camera with its nose in the
+// corner of the picture.
 inline Kerbside vehicleStart(const StreetGrid& g, double x, double z, double yawDeg) {
     bool alongZ;
     double line, s;
     int dir;
     kerbside_detail::streetOf(g, x, z, yawDeg, alongZ, line, s, dir);
-    return kerbside_detail::place(g, alongZ, line, s - 7.0 * dir, dir, +1);
+    const Kerbside back = kerbside_detail::place(g, alongZ, line, s - VehicleBack * dir, dir, +1);
+    const double behind = (s - (alongZ ? back.z : back.x)) * dir;
+    if (behind >= VehicleBack - 1e-6) return back;
+    return kerbside_detail::place(g, alongZ, line, s + VehicleOn * dir, dir, +1);
 }
 
 // The level's parking bay: at the kerb across the street, 8 m on from the start.

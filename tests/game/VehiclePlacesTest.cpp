@@ -5,9 +5,16 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/physics/Physics.h"
+#include "game/characters/ThirdPersonCamera.h"
 #include "game/mission/GamePlayManager.h"
+#include "game/screens/UIManager.h"
 #include "support/GameRun.h"
 
 using namespace tg;
@@ -57,3 +64,46 @@ TEST(LevelSetUp, ALevelPastTheVehicleStartsSaysSoAndStartsAtTheScenesStartPoint)
 }
 
 }  // namespace
+
+// No part of the chosen vehicle lies in the picture within a few metres of the camera over the
+// soldier's shoulder when a level starts: it stands behind the camera, off to the side, or parked
+// well ahead in full view. Its nose filled a corner of the picture at the start of nearly every
+// level, where the town's wall left it 2 m behind the soldier. The shortest and the longest
+// vehicle of the store, on every level of both missions.
+TEST(LevelSetUp, TheChosenVehicleStaysOutOfTheCamerasWayAtTheStart) {
+    const float nearest = 4.0f;  // metres ahead of the camera that anything of it in view keeps
+    for (const char* scene : {"Mission1", "Mission2"}) {
+        for (int vehicle : {1, 5}) {
+            for (int level = 0; level < 15; ++level) {
+                SCOPED_TRACE(std::string(scene) + " level " + std::to_string(level) + " vehicle " + std::to_string(vehicle));
+                tgtest::MissionScene m(scene, {{"Level", level}, {"Vehicle", vehicle}});
+                m.frames(1);
+                m.the<UIManager>().SkipTutorial();
+                m.frames(5);
+                GameObject* car = m.the<GamePlayManager>().activeVehicle();
+                ASSERT_NE(car, nullptr);
+                const BoxCollider* box = car->getComponent<BoxCollider>();
+                ASSERT_NE(box, nullptr);
+                const ThirdPersonCamera& view = m.the<ThirdPersonCamera>();
+                const Camera* lens = view.gameObject().getComponent<Camera>();
+                ASSERT_NE(lens, nullptr);
+                const Transform& eye = view.transform();
+                const float tanV = std::tan(glm::radians(lens->fieldOfView) * 0.5f), tanH = tanV * 16.0f / 9.0f;
+                float closest = 1e9f;
+                // Points over the whole box, so that an edge across the picture counts too.
+                for (int i = 0; i <= 8; ++i)
+                    for (int j = 0; j <= 4; ++j)
+                        for (int k = 0; k <= 8; ++k) {
+                            const Vec3 local = box->center + box->size * (Vec3(i / 8.0f, j / 4.0f, k / 8.0f) - Vec3(0.5f));
+                            const Vec3 to = car->transform().transformPoint(local) - eye.position();
+                            const float depth = glm::dot(to, eye.forward());
+                            if (depth <= 0.0f) continue;
+                            const bool inPicture = std::fabs(glm::dot(to, eye.right())) <= depth * tanH &&
+                                                   std::fabs(glm::dot(to, eye.up())) <= depth * tanV;
+                            if (inPicture) closest = std::min(closest, depth);
+                        }
+                EXPECT_GE(closest, nearest) << "part of it is in the picture " << closest << " m from the camera";
+            }
+        }
+    }
+}
