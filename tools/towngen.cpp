@@ -720,8 +720,11 @@ void keepLevelsClear(Town& t, const Value& levels, const std::string& where) {
             }
             // The level's frame turned onto the ground: +Z forward, yaw towards +X.
             const double fx = std::sin(yaw), fz = std::cos(yaw), rx = std::cos(yaw), rz = -std::sin(yaw);
+            // Behind the start, room for the camera over the soldier's shoulder (4 m back): a car
+            // parked there pulled the opening view in against the soldier's back.
+            const double behind = 6.5;
             Rect r{1e9, 1e9, -1e9, -1e9};
-            for (double a : {-3.0, ahead + 3.0})
+            for (double a : {-behind, ahead + 3.0})
                 for (double l : {left - 3.0, right + 3.0}) {
                     const double px = x + l * rx + a * fx, pz = z + l * rz + a * fz;
                     r = {std::min(r.x0, px), std::min(r.z0, pz), std::max(r.x1, px), std::max(r.z1, pz)};

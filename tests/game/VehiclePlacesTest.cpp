@@ -67,7 +67,7 @@ TEST(LevelSetUp, ALevelPastTheVehicleStartsSaysSoAndStartsAtTheScenesStartPoint)
 
 // No part of the chosen vehicle lies in the picture within a few metres of the camera over the
 // soldier's shoulder when a level starts: it stands behind the camera, off to the side, or parked
-// well ahead in full view. Its nose filled a corner of the picture at the start of nearly every
+// well ahead in full view; and nothing behind the soldier pulls the camera in. Its nose filled a corner of the picture at the start of nearly every
 // level, where the town's wall left it 2 m behind the soldier. The shortest and the longest
 // vehicle of the store, on every level of both missions.
 TEST(LevelSetUp, TheChosenVehicleStaysOutOfTheCamerasWayAtTheStart) {
@@ -103,6 +103,9 @@ TEST(LevelSetUp, TheChosenVehicleStaysOutOfTheCamerasWayAtTheStart) {
                             if (inPicture) closest = std::min(closest, depth);
                         }
                 EXPECT_GE(closest, nearest) << "part of it is in the picture " << closest << " m from the camera";
+                // Nor anything else parked behind him: the camera stands its full distance back.
+                const Vec3 pivot = m.object("Player").transform().position() + Vec3(0, view.PivotHeight, 0);
+                EXPECT_GT(glm::distance(eye.position(), pivot), 0.9f * view.Distance) << "the view is pulled in";
             }
         }
     }
