@@ -34,9 +34,39 @@ inline std::size_t slotOf(const std::type_info* type) {
 
 }  // namespace typecast_detail
 
+namespace typecast_detail {
+
+// One table per type asked for (and per From) and per thread, open addressed.
+template <class T, class From>
+Entry* tableOf() {
+    thread_local Entry table[Slots];
+    return table;
+}
+
+// The probe past the first slot, and the first cast of a type: kept out of line, so that the
+// common answer (found in its first slot) is a few instructions where it is asked for.
+template <class T, class From>
+[[gnu::noinline]] T* castSlowly(From* p, const std::type_info* type) {
+    Entry* table = tableOf<T, From>();
+    std::size_t i = slotOf(type);
+    for (std::size_t probes = 0; probes < Slots; ++probes, i = (i + 1) & (Slots - 1)) {
+        Entry& e = table[i];
+        if (e.type == type) return e.offset == NotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(p) + e.offset);
+        if (!e.type) {
+            T* t = dynamic_cast<T*>(p);
+            e.type = type;
+            e.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(p) : NotA;
+            return t;
+        }
+    }
+    return dynamic_cast<T*>(p);  // the table is full
+}
+
+}  // namespace typecast_detail
+
 // Exactly dynamic_cast<T*>(p) for a polymorphic From.
 template <class T, class From>
-T* objectCast(From* p) {
+inline T* objectCast(From* p) {
     static_assert(std::is_polymorphic_v<From> && !std::is_const_v<From>);
     if constexpr (std::is_base_of_v<T, From>) {
         return static_cast<T*>(p);
@@ -44,20 +74,9 @@ T* objectCast(From* p) {
         using namespace typecast_detail;
         if (!p) return nullptr;
         const std::type_info* type = &typeid(*p);
-        // One table per type asked for and per thread, open addressed.
-        thread_local Entry table[Slots];
-        std::size_t i = slotOf(type);
-        for (std::size_t probes = 0; probes < Slots; ++probes, i = (i + 1) & (Slots - 1)) {
-            Entry& e = table[i];
-            if (e.type == type) return e.offset == NotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(p) + e.offset);
-            if (!e.type) {
-                T* t = dynamic_cast<T*>(p);
-                e.type = type;
-                e.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(p) : NotA;
-                return t;
-            }
-        }
-        return dynamic_cast<T*>(p);  // the table is full
+        const Entry& e = tableOf<T, From>()[slotOf(type)];
+        if (e.type == type) return e.offset == NotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(p) + e.offset);
+        return castSlowly<T>(p, type);
     }
 }
 
