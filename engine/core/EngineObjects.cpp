@@ -86,6 +86,7 @@ GameObject& Engine::copyTree(GameObject& src, GameObject* parent, std::vector<st
         map.emplace_back(c->handle(), copy->handle());
         o.components_.push_back(std::move(copy));
     }
+    o.componentsChanged();
     std::vector<GameObject*> kids = src.children_;
     for (GameObject* k : kids)
         if (k->alive()) copyTree(*k, &o, map);
@@ -185,6 +186,7 @@ void Engine::destroySubtree(GameObject& root) {
             if (c->created_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
             live_.remove(*c);
             c->kill();
+            o->componentsChanged();  // before the next one's onDestroy looks
         }
         live_.removeTagged(*o);
         o->kill();
@@ -221,6 +223,7 @@ void Engine::releaseDead() {
             if (c->created_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
             live_.remove(*c);
             c->kill();
+            o.componentsChanged();
             anyDead_ = true;
         }
     }

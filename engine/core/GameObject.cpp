@@ -162,6 +162,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c, const ComponentType&
     c->type_ = &type;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    componentsChanged();
     if (engine_) {
         engine_->structureChanged();
         if (!engine_->building() && activeInHierarchy_ && !prototype_) engine_->activate(ref);

@@ -1,11 +1,13 @@
 // GameObject: a named, tagged node of a scene with a transform, ordered children and components.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -123,6 +125,10 @@ private:
     }
     void refreshActive(bool parentActive);
     void collectDescendants(std::vector<GameObject*>& out);
+    // A component was added to this object or destroyed on it: what getComponent remembered goes.
+    void componentsChanged() {
+        if (++componentsVersion_ == 0) componentsVersion_ = 1;
+    }
 
     Transform transform_;
     bool activeSelf_ = true;
@@ -137,6 +143,17 @@ private:
     std::uint32_t tagSlot_ = 0xffffffffu;  // its place in the engine's list of its tag
     std::uint32_t order_ = 0xffffffffu;    // its place in scene order, as last numbered
     std::string listedTag_;                // the tag it is listed under
+    // getComponent's answers by the type asked for (a type's slot is fixed, one type at a time
+    // in it), each good while its version is the object's; made on the first question.
+    struct Found {
+        const std::type_info* type = nullptr;
+        void* component = nullptr;  // the T*, or nullptr for none
+        std::uint32_t version = 0;  // 0: never good
+    };
+    static constexpr std::size_t FoundSlots = 8;
+    using FoundComponents = std::array<Found, FoundSlots>;
+    mutable std::unique_ptr<FoundComponents> found_;
+    std::uint32_t componentsVersion_ = 1;
 };
 
 // ---- templates ----------------------------------------------------------------------------
@@ -148,10 +165,21 @@ T& GameObject::addComponent() {
 
 template <class T>
 T* GameObject::getComponent() const {
+    // The same few types are asked of the same objects every frame: the answer is remembered
+    // until a component is added to this object or destroyed on it.
+    const std::type_info* want = &typeid(T);
+    if (!found_) found_ = std::make_unique<FoundComponents>();
+    Found& f = (*found_)[typecast_detail::slotOf(want) & (FoundSlots - 1)];
+    if (f.type == want && f.version == componentsVersion_) return static_cast<T*>(f.component);
+    T* answer = nullptr;
     for (auto& c : components_)
         if (c->alive())
-            if (T* t = objectCast<T>(c.get())) return t;
-    return nullptr;
+            if (T* t = objectCast<T>(c.get())) {
+                answer = t;
+                break;
+            }
+    f = Found{want, static_cast<void*>(answer), componentsVersion_};
+    return answer;
 }
 
 template <class T>

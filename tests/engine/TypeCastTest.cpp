@@ -140,4 +140,150 @@ TEST_F(TypeCastOnObjects, ComponentsAndReferencesFindTheRightOne) {
     EXPECT_EQ(o.getComponent<CastFastLegs>(), nullptr);
 }
 
+// More kinds than an object remembers answers for, so that some share a place.
+#define TG_CAST_KIND(Name)                      \
+    class Name : public Component {             \
+        TG_COMPONENT(Name)                      \
+    };                                          \
+    void Name::describe(Schema<Name>&) {}
+TG_CAST_KIND(CastArm)
+TG_CAST_KIND(CastEye)
+TG_CAST_KIND(CastEar)
+TG_CAST_KIND(CastHat)
+TG_CAST_KIND(CastCoat)
+TG_CAST_KIND(CastBoot)
+TG_CAST_KIND(CastBelt)
+TG_CAST_KIND(CastBag)
+#undef TG_CAST_KIND
+
+// What getComponent must answer: the first live component of the type or derived from it.
+template <class T>
+T* firstLive(const GameObject& o) {
+    for (auto& c : o.components())
+        if (c->alive())
+            if (T* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+void expectFirstLiveOf(const GameObject& o) {
+    // Twice: asked afresh, then as remembered.
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(o.getComponent<T>(), firstLive<T>(o)) << T::TypeName << ", round " << round;
+}
+
+template <class... T>
+void expectFirstLive(const GameObject& o, const char* when) {
+    SCOPED_TRACE(when);
+    (expectFirstLiveOf<T>(o), ...);
+}
+
+#define TG_ALL_CAST_KINDS \
+    CastSteering, CastLegs, CastFastLegs, CastArm, CastEye, CastEar, CastHat, CastCoat, CastBoot, CastBelt, CastBag
+
+// An object's components are found as they stand after every change to them, asked at once and
+// on the next frame, though the same type was asked of it just before: each type on its own
+// (its answer kept), and all of them in turn (answers sharing places).
+template <class T>
+void afterEachChange(bool allInTurn) {
+    struct Case {
+        const char* what;
+        std::function<void(Engine&, GameObject&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](Engine&, GameObject&) {}},
+        {"a derived one added", [](Engine&, GameObject& o) { o.addComponent<CastFastLegs>(); }},
+        {"a kind it had none of added", [](Engine&, GameObject& o) { o.addComponent<CastBag>(); }},
+        {"the first legs destroyed", [](Engine& e, GameObject& o) { e.destroy(*o.getComponent<CastLegs>()); }},
+        {"the first legs switched off", [](Engine&, GameObject& o) { o.getComponent<CastLegs>()->setEnabled(false); }},
+        {"the object switched off", [](Engine&, GameObject& o) { o.setActive(false); }},
+        {"destroyed and added in one go",
+         [](Engine& e, GameObject& o) {
+             e.destroy(*o.getComponent<CastSteering>());
+             o.addComponent<CastSteering>();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << T::TypeName << ", " << c.what << (allInTurn ? ", all in turn" : ""));
+        Engine e;
+        GameObject& o = e.createObject("o");
+        o.addComponent<CastArm>();
+        o.addComponent<CastLegs>();
+        o.addComponent<CastSteering>();
+        o.addComponent<CastEye>();
+        e.frame(1.0 / 60);
+        auto ask = [&](const char* when) {
+            if (allInTurn)
+                expectFirstLive<TG_ALL_CAST_KINDS>(o, when);
+            else
+                expectFirstLive<T>(o, when);
+        };
+        ask("before");
+        c.change(e, o);
+        ask("at once");
+        e.frame(1.0 / 60);
+        ask("on the next frame");
+    }
+}
+
+template <class... T>
+void afterEachChangeForEach(bool allInTurn) {
+    (afterEachChange<T>(allInTurn), ...);
+}
+
+TEST_F(TypeCastOnObjects, AComponentFoundBeforeIsFoundAsTheObjectNowStands) {
+    afterEachChangeForEach<TG_ALL_CAST_KINDS>(false);
+    afterEachChange<CastLegs>(true);
+    // A copy finds its own components, and the original still its own.
+    Engine e;
+    GameObject& o = e.createObject("o");
+    o.addComponent<CastLegs>();
+    o.addComponent<CastHat>();
+    CastLegs* mine = o.getComponent<CastLegs>();
+    GameObject& copy = e.spawn(o);
+    EXPECT_NE(copy.getComponent<CastLegs>(), nullptr);
+    EXPECT_NE(copy.getComponent<CastLegs>(), mine);
+    EXPECT_EQ(o.getComponent<CastLegs>(), mine);
+    expectFirstLive<TG_ALL_CAST_KINDS>(copy, "the copy");
+}
+
+// Asks, as it goes, for the arm on its object that went before it.
+class CastWatcher : public Component {
+    TG_COMPONENT(CastWatcher)
+public:
+    void onDestroy() override {
+        if (onDestroyProbe) onDestroyProbe(gameObject().getComponent<CastArm>() != nullptr);
+    }
+    std::function<void(bool)> onDestroyProbe;
+};
+void CastWatcher::describe(Schema<CastWatcher>&) {}
+
+// Destroyed one after another (with their object, or together at the end of a frame), a
+// component going later no longer finds one that went before it, though it was found before.
+TEST_F(TypeCastOnObjects, AComponentGoingDoesNotFindOneThatWentBeforeIt) {
+    for (bool withObject : {true, false}) {
+        SCOPED_TRACE(withObject ? "with the object" : "both at the end of the frame");
+        Engine e;
+        GameObject& o = e.createObject("o");
+        CastArm& arm = o.addComponent<CastArm>();
+        CastWatcher& w = o.addComponent<CastWatcher>();
+        bool asked = false, seen = true;
+        e.frame(1.0 / 60);
+        ASSERT_EQ(o.getComponent<CastArm>(), &arm);
+        w.onDestroyProbe = [&](bool s) {
+            asked = true;
+            seen = s;
+        };
+        if (withObject) {
+            e.destroy(o);
+        } else {
+            e.destroy(arm);
+            e.destroy(w);
+        }
+        e.frame(1.0 / 60);
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(seen);
+    }
+}
+
 }  // namespace
