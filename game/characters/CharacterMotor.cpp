@@ -209,7 +209,18 @@ void CharacterMotor::onLateUpdate() {
     const Rigidbody* body = getComponent<Rigidbody>();
     const bool held = body && body->isKinematic;
     const Vec3 pos = transform().position();
-    if (hasLook_ && glm::length(flat(lookTarget_ - pos)) > 0.05f) lookYaw_ = yawOf(lookTarget_ - pos);
+    if (hasLook_) {
+        // Read again only when the way to the target has changed in some bit: a fighter standing
+        // and aiming at a still target keeps it frame after frame.
+        const Vec3 way = lookTarget_ - pos;
+        if (!lookKnown_ || std::memcmp(&way, &lookWay_, sizeof way) != 0) {
+            lookWay_ = way;
+            lookKnown_ = true;
+            lookFar_ = glm::length(flat(way)) > 0.05f;
+            if (lookFar_) lookWayYaw_ = yawOf(way);
+        }
+        if (lookFar_) lookYaw_ = lookWayYaw_;
+    }
     if (!hasFire_) fireTarget_ = lookTarget_;
 
     zooming_ = wantZoom_;

@@ -145,6 +145,10 @@ private:
     Quat yawFrom_{1.0f, 0.0f, 0.0f, 0.0f};  // the rotation yawRead_ was read from
     float yawRead_ = 0.0f;
     bool yawKnown_ = false;
+    Vec3 lookWay_{0.0f};  // the way to the look target the two below were read from
+    float lookWayYaw_ = 0.0f;
+    bool lookFar_ = false;  // that way is more than a few centimetres across the ground
+    bool lookKnown_ = false;
     unsigned coverFrames_ = 0;  // the floor of a character with no controller to stand on
 };
 

@@ -66,4 +66,36 @@ TEST(MotorTurn, AFighterTurnsFromTheWayItActuallyFaces) {
     }
 }
 
+// The way it looks follows the point it is told to look at, also when it stands still and only
+// the point moves, or the point stays and it is moved; a point right above it keeps the way it
+// had.
+TEST(MotorTurn, TheLookAngleFollowsThePointAndWhereTheFighterStands) {
+    tgtest::registerAll();
+    Engine engine;
+    GameObject& o = engine.createObject("Fighter");
+    CharacterMotor& motor = o.addComponent<CharacterMotor>();
+    engine.frame(Dt);
+    const struct {
+        const char* what;
+        Vec3 fighterAt, point;
+        float yaw;  // the look angle then
+    } steps[] = {
+        {"ahead", {0, 0, 0}, {0, 0, 10}, 0.0f},
+        {"the same again", {0, 0, 0}, {0, 0, 10}, 0.0f},
+        {"the point moves right", {0, 0, 0}, {10, 0, 10}, 45.0f},
+        {"the fighter moves under it", {10, 0, 0}, {10, 0, 10}, 0.0f},
+        {"the fighter moves past it", {10, 0, 20}, {10, 0, 10}, 180.0f},
+        {"right above it: kept", {10, 0, 10}, {10, 5, 10}, 180.0f},
+        {"the fighter and the point move together", {20, 0, 10}, {20, 0, 20}, 0.0f},
+        {"behind on the left", {20, 0, 10}, {10, 0, 0}, -135.0f},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        o.transform().setPosition(s.fighterAt);
+        motor.inputLookAt(s.point);
+        engine.frame(Dt);
+        EXPECT_NEAR(wrap180(motor.lookAngle() - s.yaw), 0.0f, 1e-3f);
+    }
+}
+
 }  // namespace
