@@ -111,7 +111,7 @@ void Autoplay::feedInput(InputSystem& input) {
     // What there is to shoot: the living enemies, the mission objects still standing and the gas
     // tanks near by, nearest first.
     candidates_.clear();
-    for (AIController* ai : engine_.findObjectsOfType<AIController>()) {
+    for (AIController* ai : engine_.liveComponents<AIController>()) {
         CharacterMotor* m = ai->getComponent<CharacterMotor>();
         if (!m || !m->IsAlive) continue;
         GameObject& e = ai->gameObject();

@@ -45,20 +45,20 @@ void MiniMap::onLateUpdate() {
         };
         shown_.push_back({Vec2(0.0f), MapMarker::colorOf(MarkerKind::Soldier)});
         Vec2 at;
-        for (AIController* ai : engine().findObjectsOfType<AIController>()) {
+        for (AIController* ai : engine().liveComponents<AIController>()) {
             GameObject& e = ai->gameObject();
             const CharacterMotor* m = e.getComponent<CharacterMotor>();
             const MapMarker* mk = e.getComponent<MapMarker>();
             if ((m && !m->IsAlive) || (mk && !mk->visible())) continue;
             if (toMap(e.transform().position(), false, at)) shown_.push_back({at, MapMarker::colorOf(MarkerKind::Enemy)});
         }
-        for (MapMarker* mk : engine().findObjectsOfType<MapMarker>()) {
+        for (MapMarker* mk : engine().liveComponents<MapMarker>()) {
             if (!mk->visible() || (mk->kind != MarkerKind::Objective && mk->kind != MarkerKind::Pickup)) continue;
             if (toMap(mk->transform().position(), true, at)) shown_.push_back({at, mk->color()});
         }
         // The checkpoints from the live list of their component: walking the whole town for
         // them every frame cost more than the rest of the map.
-        for (CheckPoint* cp : engine().findObjectsOfType<CheckPoint>()) {
+        for (CheckPoint* cp : engine().liveComponents<CheckPoint>()) {
             GameObject& o = cp->gameObject();
             if (o.name == "Checkpoint" && toMap(o.transform().position(), true, at))
                 shown_.push_back({at, MapMarker::colorOf(MarkerKind::Objective)});
