@@ -25,9 +25,10 @@ float CharacterHealth::fraction() const { return MaxHealth > 0.0f ? Health / Max
 
 void CharacterHealth::onLateUpdate() {
     const float f = fraction();
-    if (bar) bar->transform().setLocalScale(Vec3(f, 1.0f, 1.0f));
+    // Each reference looked up once: a hundred bars are set every frame in a big fight.
+    if (GameObject* b = bar.get()) b->transform().setLocalScale(Vec3(f, 1.0f, 1.0f));
     // The image shows values outside 0..1 as empty or full.
-    if (HealthImage) HealthImage->fillFraction = f;
+    if (Image* image = HealthImage.get()) image->fillFraction = f;
 }
 
 void CharacterHealth::OnHit(HitInfo hit) {
