@@ -39,6 +39,8 @@ public:
     float getFloat(const std::string& name) const;
     // For code that sets the same parameters every frame: a parameter's place in the controller in
     // use (-1 when it has none, which is logged once), good while controllerInUse() stays the same.
+    // The setters by place write to the controller in use as controllerInUse() last found it (a
+    // controller named since is taken up by the next controllerInUse(), parameterId() or step).
     int parameterId(const std::string& name);
     const AnimatorController* controllerInUse() {
         ready();
@@ -59,7 +61,6 @@ public:
 private:
     bool ready();
     void setAt(int id, float value) {
-        ready();
         if (id >= 0 && static_cast<std::size_t>(id) < values_.size()) values_[static_cast<std::size_t>(id)] = value;
     }
     int parameter(const std::string& name, bool forSetting) const;
