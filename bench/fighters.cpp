@@ -58,34 +58,22 @@ using Steady = std::chrono::steady_clock;
 const std::string Content = TOWNGUARD_SOURCE_CONTENT;
 constexpr double Frame = 1.0 / 60.0;
 
-// Stopwatches on either side of the physics system in the fixed-step phase: the time between them
-// is the physics step.
-double g_physicsSeconds = 0.0;
-Steady::time_point g_stepStart;
-struct StepStart : EngineSystem {
-    PhaseSet phases() const override { return Phase::FixedStep; }
-    void fixedStep(double) override { g_stepStart = Steady::now(); }
-};
-struct StepEnd : EngineSystem {
-    PhaseSet phases() const override { return Phase::FixedStep; }
-    void fixedStep(double) override {
-        g_physicsSeconds += std::chrono::duration<double>(Steady::now() - g_stepStart).count();
-    }
-};
-
 // Stopwatches about some of the engine's systems: a Lap<Tag, true> added just before them and a
 // Lap<Tag, false> just after, in the phases they name, gather the time between into one Watch.
+// Around the physics system in the fixed-step phase, the time between is the physics step.
 struct Watch {
     double seconds = 0.0;
     Steady::time_point start;
 };
-Watch g_anim, g_systems, g_bot;
+Watch g_step, g_anim, g_systems, g_bot;
 double g_botQueries = 0.0;  // the bot's own rays, inside its time
 template <int Tag, bool Start>
 struct Lap : EngineSystem {
     Lap(Watch& w, PhaseSet p) : watch(w), set(p) {}
     PhaseSet phases() const override { return set; }
-    void run(Phase) override {
+    void run(Phase) override { lap(); }
+    void fixedStep(double) override { lap(); }
+    void lap() {
         if constexpr (Start) watch.start = Steady::now();
         else watch.seconds += std::chrono::duration<double>(Steady::now() - watch.start).count();
     }
@@ -131,9 +119,9 @@ struct Mission {
         const PhaseSet systemPhases = Phase::Input | Phase::Update | Phase::Tweens | Phase::Audio;
         engine.add<Lap<0, true>>(g_systems, systemPhases);
         InputSystem& input = engine.add<InputSystem>(InputBindings::load(Content + "/input.json", "", errors, warnings));
-        engine.add<StepStart>();
+        engine.add<Lap<2, true>>(g_step, Phase::FixedStep);
         engine.add<PhysicsSystem>(PhysicsSettings::read(Content + "/physics.json", errors));
-        engine.add<StepEnd>();
+        engine.add<Lap<2, false>>(g_step, Phase::FixedStep);
         engine.add<TweenSystem>();
         engine.add<AudioSystem>();
         engine.add<UiSystem>();
@@ -174,8 +162,7 @@ void FightFrame(benchmark::State& state) {
         e.getComponent<game::AIController>()->OnHit();
     }
     for (int i = 0; i < 120; ++i) m.engine.frame(Frame);  // they react, draw and settle in
-    g_physicsSeconds = 0.0;
-    g_anim = g_systems = g_bot = Watch{};
+    g_step = g_anim = g_systems = g_bot = Watch{};
     g_botQueries = 0.0;
     game::PhysicsQueryTime::seconds = 0.0;
     game::PhysicsQueryTime::measuring = true;
@@ -190,8 +177,8 @@ void FightFrame(benchmark::State& state) {
     CALLGRIND_STOP_INSTRUMENTATION;
     game::PhysicsQueryTime::measuring = false;
     const double n = static_cast<double>(state.iterations());
-    const double physics = g_physicsSeconds + game::PhysicsQueryTime::seconds;
-    state.counters["step_ms"] = g_physicsSeconds / n * 1e3;
+    const double physics = g_step.seconds + game::PhysicsQueryTime::seconds;
+    state.counters["step_ms"] = g_step.seconds / n * 1e3;
     state.counters["queries_ms"] = game::PhysicsQueryTime::seconds / n * 1e3;
     // The bot's time is inside the input system's turn, and its rays among the queries.
     const double systems = g_systems.seconds - g_bot.seconds;

@@ -219,17 +219,17 @@ void BoneAttachment::bringUp(const GameObject& object) {
     // Root first: a follower's place is relative to the one it hangs from.
     if (const GameObject* parent = object.parent()) bringUp(*parent);
     BoneAttachment* b = object.getComponent<BoneAttachment>();
-    if (b && b->duePass_ != 0) b->follow();
+    if (b && b->due_) b->follow();
 }
 
 void BoneAttachment::onDisable() {
     // Leaving the step's list while due: put it on this pass's pose now, as the step would have,
     // for whoever reads it before it is stepped again.
-    if (duePass_ != 0) follow();
+    if (due_) follow();
 }
 
 void BoneAttachment::follow() {
-    duePass_ = 0;
+    due_ = false;
     GameObject* parent = gameObject().parent();
     MeshRenderer* r = parent ? parent->getComponent<MeshRenderer>() : nullptr;
     const Model* model = r ? r->model() : nullptr;
@@ -284,9 +284,9 @@ void BoneAttachment::follow() {
 void AnimationSystem::run(Phase) {
     const float dt = Time::deltaTime();
     for (Animator* a : engine_.liveComponents<Animator>()) engine_.guarded(*a, "animation", [&] { a->step(dt); });
-    ++pass_;
+    const bool whenRead = followWhenRead_ && !engine_.drawsFrames();
     for (BoneAttachment* b : engine_.liveComponents<BoneAttachment>()) {
-        if (followWhenRead_) b->duePass_ = pass_;
+        if (whenRead) b->due_ = true;
         else b->follow();
     }
 }

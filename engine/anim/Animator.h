@@ -108,8 +108,7 @@ public:
 private:
     friend class AnimationSystem;
     bool reported_ = false;
-    // The animation pass whose pose this object has yet to be put on (0: none).
-    unsigned long duePass_ = 0;
+    bool due_ = false;  // left by the last animation step for its first reader to put on the bone
     // The bone's chain of nodes, root first, for the model and bone name it was found for.
     const Model* chainModel_ = nullptr;
     std::string chainBone_;
@@ -122,24 +121,22 @@ private:
 // Moves every Animator on by the frame's game time and samples its pose, then puts each
 // BoneAttachment on its bone: the frame's animation step.
 //
-// Where nothing is drawn (a headless run), what hangs on bones is put there only when something
-// asks (BoneAttachment::bringUp): a figure's gun costs nothing until it fires. The place it is then
-// put is the one the step would have put it, from the same pose.
+// Where it may (setFollowWhenRead) and nothing draws the frames (Engine::drawsFrames: a headless
+// run), what hangs on bones is put there only when something asks (BoneAttachment::bringUp): a
+// figure's gun costs nothing until it fires. The place it is then put is the one the step would
+// have put it, from the same pose.
 class AnimationSystem : public EngineSystem {
 public:
     explicit AnimationSystem(Engine& engine) : engine_(engine) {}
     PhaseSet phases() const override { return Phase::Animation; }
     void run(Phase phase) override;
 
+    // Off by default, so that code reading a held object's place straight after a step finds it there.
     void setFollowWhenRead(bool on) { followWhenRead_ = on; }
-    bool followWhenRead() const { return followWhenRead_; }
-    // Counts the animation steps run; a bone's follower is due for the latest one.
-    unsigned long pass() const { return pass_; }
 
 private:
     Engine& engine_;
     bool followWhenRead_ = false;
-    unsigned long pass_ = 0;
 };
 
 void registerAnimComponents();

@@ -17,7 +17,6 @@ void Pose::resize(std::size_t nodes, std::size_t morphCount) {
     state_.assign(nodes, Pending);
     morph_.assign(morphCount, 0.0f);
     wM_.assign(morphCount, 0.0f);
-    morphKeys_.clear();
     played_.clear();
     // A cross-fade between two blends plays four clips: room for them from the start, so the
     // first cross-fade does not grow the list mid-game.
@@ -30,7 +29,6 @@ void Pose::resize(std::size_t nodes, std::size_t morphCount) {
 void Pose::clear() {
     // A node's sums are zeroed when it is next worked out.
     std::fill(state_.begin(), state_.end(), Pending);
-    morphKeys_.clear();
     played_.clear();
     rest_ = nullptr;
     finished_ = false;
@@ -53,13 +51,6 @@ void Pose::accumulateRotation(std::size_t node, const Quat& q, float w) const {
 void Pose::accumulateScale(std::size_t node, const Vec3& v, float w) const {
     scale_[node] += v * w;
     wS_[node] += w;
-}
-
-void Pose::addMorphs(std::size_t slot, const float* a, const float* b, float f, std::size_t count, float w) {
-    // Clips come from files: a channel reaching past the model's slots is cut where they end.
-    if (slot >= morph_.size() || count == 0) return;
-    morphKeys_.push_back({a, b, f, w, slot, std::min(count, morph_.size() - slot)});
-    morphSummed_ = false;
 }
 
 void Pose::play(const AnimationClip& clip, float time, float w) {
@@ -157,6 +148,7 @@ void Pose::settleAll() const {
 void Pose::sumMorphs() const {
     std::fill(morph_.begin(), morph_.end(), 0.0f);
     std::fill(wM_.begin(), wM_.end(), 0.0f);
+    // Clips come from files: a channel reaching past the model's slots is cut where they end.
     auto add = [&](std::size_t slot, const float* a, const float* b, float f, std::size_t count, float w) {
         if (slot >= morph_.size() || count == 0) return;
         count = std::min(count, morph_.size() - slot);
@@ -167,7 +159,6 @@ void Pose::sumMorphs() const {
             wm[i] += w;
         }
     };
-    for (const MorphKeys& k : morphKeys_) add(k.slot, k.a, k.b, k.f, k.count, k.w);
     for (const Played& p : played_)
         for (const AnimationChannel& c : p.clip->channels) {
             if (c.path != ChannelPath::Weights || c.times.empty() || c.target < 0) continue;

@@ -40,11 +40,7 @@ public:
     // (keep() holds its model).
     void play(const AnimationClip& clip, float time, float w);
 
-    // `count` slots from `slot` on, each at a + (b - a) * f of its keys a and b, with weight w.
-    // The keys are read when the weights are first asked for, until the next clear(): they must
-    // live that long (keep() holds what they belong to).
-    void addMorphs(std::size_t slot, const float* a, const float* b, float f, std::size_t count, float w);
-    // Holds what the morph keys belong to (the model an animator samples) while the pose needs it.
+    // Holds what the played clips belong to (the model an animator samples) while the pose needs it.
     template <class T>
     void keep(const std::shared_ptr<T>& owner) {
         if (owner_.get() != static_cast<const void*>(owner.get())) owner_ = owner;
@@ -72,12 +68,6 @@ public:
     const std::vector<float>& morph() const;
 
 private:
-    struct MorphKeys {
-        const float* a;
-        const float* b;
-        float f, w;
-        std::size_t slot, count;
-    };
     struct Played {
         const AnimationClip* clip;
         float time, w;
@@ -102,8 +92,6 @@ private:
     mutable std::vector<std::uint8_t> state_;
     std::vector<Played> played_;
     const std::vector<NodeRest>* rest_ = nullptr;
-    // Summed on first read from what the clips left, in the order they left it.
-    std::vector<MorphKeys> morphKeys_;
     std::vector<float> restMorph_;
     bool finished_ = false;
     mutable bool morphSummed_ = true;

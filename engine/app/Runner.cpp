@@ -220,7 +220,7 @@ int runGame(const RunOptions& opt) {
         physics.setInterpolation(window != nullptr);  // headless runs stay repeatable to the bit
         engine.add<TweenSystem>();
         // Where nothing is drawn, what hangs on bones is put there when it is read.
-        engine.add<AnimationSystem>().setFollowWhenRead(window == nullptr);
+        engine.add<AnimationSystem>().setFollowWhenRead(true);
         // Sound in a window; a headless run stays silent and repeatable to the bit.
         engine.add<AudioSystem>(window && !opt.offscreen ? std::make_unique<MixerAudioBackend>(contentDir) : nullptr);
         UiSystem& ui = engine.add<UiSystem>();

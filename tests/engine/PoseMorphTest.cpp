@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/anim/AnimationClip.h"
 #include "engine/anim/Pose.h"
 
 using namespace tg;
@@ -14,6 +15,18 @@ namespace {
 // Two slots; the rest weights are 0.25 and 0.5.
 const std::vector<NodeRest> Rest(1);
 const std::vector<float> RestMorph{0.25f, 0.5f};
+
+// A clip's channel of morph weights from `slot` on: keys a at 0 s and b at 1 s (a alone when b is empty).
+AnimationChannel weights(int slot, const std::vector<float>& a, const std::vector<float>& b = {}) {
+    AnimationChannel c;
+    c.target = slot;
+    c.path = ChannelPath::Weights;
+    c.width = static_cast<int>(a.size());
+    c.times = b.empty() ? std::vector<float>{0.0f} : std::vector<float>{0.0f, 1.0f};
+    c.values = a;
+    c.values.insert(c.values.end(), b.begin(), b.end());
+    return c;
+}
 
 TEST(PoseMorph, EachReadSumsThatFramesKeys) {
     const std::vector<float> a{0.0f, 1.0f}, b{1.0f, 0.0f};
@@ -29,13 +42,15 @@ TEST(PoseMorph, EachReadSumsThatFramesKeys) {
         {1.0f, 0.5f, true, 0.5f * 1.0f + 0.5f * 0.25f, 0.5f * 0.0f + 0.5f * 0.5f},
         {0.25f, 0.0f, true, 0.25f, 0.5f},  // nothing sampled: the rest weights
     };
+    AnimationClip clip;
+    clip.channels.push_back(weights(0, a, b));
     Pose pose;
     pose.resize(1, 2);
     int n = 0;
     for (const Frame& fr : frames) {
         SCOPED_TRACE(n++);
         pose.clear();
-        pose.addMorphs(0, a.data(), b.data(), fr.f, 2, fr.w);
+        pose.play(clip, fr.f, fr.w);
         pose.finish(Rest, RestMorph);
         if (!fr.read) continue;
         for (int again = 0; again < 2; ++again) {
@@ -47,26 +62,29 @@ TEST(PoseMorph, EachReadSumsThatFramesKeys) {
 }
 
 TEST(PoseMorph, KeysPastTheSlotsAreCutAndTwoClipsAddUp) {
-    const std::vector<float> a{1.0f, 1.0f, 1.0f}, b{1.0f, 1.0f, 1.0f};
+    AnimationClip half, whole;
+    half.channels.push_back(weights(1, {1.0f, 1.0f, 1.0f}));  // slot 1 and two past the end
+    whole.channels.push_back(weights(5, {1.0f}));              // wholly past the end
+    half.channels.push_back(weights(0, {1.0f, 1.0f}));
     Pose pose;
     pose.resize(1, 2);
     pose.clear();
-    pose.addMorphs(1, a.data(), b.data(), 0.0f, 3, 0.5f);  // slot 1 and two past the end
-    pose.addMorphs(5, a.data(), b.data(), 0.0f, 1, 1.0f);  // wholly past the end
-    pose.addMorphs(0, a.data(), b.data(), 0.0f, 2, 0.5f);
+    pose.play(half, 0.0f, 0.5f);
+    pose.play(whole, 0.0f, 1.0f);
     pose.finish(Rest, RestMorph);
     EXPECT_FLOAT_EQ(pose.morph()[0], 0.5f + 0.5f * 0.25f);
     EXPECT_FLOAT_EQ(pose.morph()[1], 1.0f);
 }
 
 TEST(PoseMorph, TheKeptOwnerOutlivesEveryoneElsesHold) {
-    auto keys = std::make_shared<std::vector<float>>(std::vector<float>{0.75f, 0.125f});
+    auto keys = std::make_shared<AnimationClip>();
+    keys->channels.push_back(weights(0, {0.75f, 0.125f}));
     Pose pose;
     pose.resize(1, 2);
     pose.clear();
-    pose.addMorphs(0, keys->data(), keys->data(), 0.0f, 2, 1.0f);
+    pose.play(*keys, 0.0f, 1.0f);
     pose.keep(keys);
-    std::weak_ptr<std::vector<float>> watch = keys;
+    std::weak_ptr<AnimationClip> watch = keys;
     keys.reset();
     pose.finish(Rest, RestMorph);
     ASSERT_FALSE(watch.expired());
