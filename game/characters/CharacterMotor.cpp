@@ -142,7 +142,7 @@ void CharacterMotor::onStart() {
 }
 
 void CharacterMotor::showHeldClip() const {
-    if (Gun* g = gun(); g && getComponent<PlayerController>()) g->showClip();
+    if (getComponent<PlayerController>()) Gun::showClipOf(gun());
 }
 
 void CharacterMotor::selectSlot(int slot) {

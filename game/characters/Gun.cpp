@@ -254,9 +254,9 @@ void Gun::Reload() {
     if (heldByPlayer()) showClip();
 }
 
-void Gun::showClip() const {
+void Gun::showClipOf(const Gun* held) {
     UIManager* ui = UIManager::instance.get();
-    if (ui && ui->Clip) ui->Clip->text = std::to_string(Clip);
+    if (ui && ui->Clip) ui->Clip->text = held ? std::to_string(held->Clip) : std::string();
 }
 
 void Gun::playSound(const AudioClip& clip) const {

@@ -61,7 +61,10 @@ public:
     bool heldByPlayer() const;
     int shotsFired() const { return shotsFired_; }
     // Shows this gun's rounds on the heads-up clip label.
-    void showClip() const;
+    void showClip() const { showClipOf(this); }
+    // The heads-up clip label for the soldier's hands: the rounds of `held`, or blank when he
+    // holds no gun (put away, or an empty slot), since there is then no clip to count.
+    static void showClipOf(const Gun* held);
 
 private:
     void applyKind();

@@ -1,10 +1,12 @@
 // The hooks where the fighters meet the mission, in a real mission scene: hits and health, the
 // kill a death reports (once, and not for "activeEnemy"), the soldier's death failing the level,
 // healing past full and the bars that show it, destroyed mission objects handed to the impact
-// handler, and the reload's heads-up clip label.
+// handler, and the heads-up clip label: the reload's, and the gun in hand's as the soldier draws
+// and puts away his guns.
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/input/InputEvent.h"
 #include "engine/ui/Image.h"
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterHealth.h"
@@ -208,6 +210,52 @@ TEST(CharacterHooks, OnlyTheSoldiersReloadWritesTheHeadsUpClip) {
     mine->Reload();
     EXPECT_EQ(mine->Clip, mine->ClipSize);
     EXPECT_EQ(f.ui.Clip->text, std::to_string(mine->ClipSize));
+}
+
+// The label counts the rounds of the gun in the soldier's hands, through his own keys: blank while
+// he holds none (put away with 1), and the drawn gun's rounds at once,
+// in the very frame it comes out.
+TEST(CharacterHooks, TheHeadsUpClipIsTheGunInHandsAndBlankWithNone) {
+    // The rifle (store position 1) bought.
+    MissionScene m{"Mission1", {{"Level", 0}, {"Gun2", 1}}};
+    m.frames(1);
+    m.the<UIManager>().SkipTutorial();
+    m.frames(2);
+    CharacterMotor& motor = *m.the<ObjectiveHandler>().Player->getComponent<CharacterMotor>();
+    Text& label = *m.the<UIManager>().Clip;
+    ASSERT_NE(motor.gun(), nullptr);
+    ASSERT_EQ(motor.gun()->Kind, "Pistol");
+    Gun* pistol = motor.gun();
+    Gun* rifle = motor.Weapons.at(3).get();
+    ASSERT_NE(rifle, nullptr);
+    pistol->Clip = 7;
+    rifle->Clip = 19;
+    struct Step {
+        KeyCode key;
+        int slot;
+        const char* label;
+    } steps[] = {
+        {KeyCode::Alpha1, 0, ""},     // put away
+        {KeyCode::Alpha2, 1, "7"},    // the pistol drawn again
+        {KeyCode::Alpha4, 3, "19"},   // straight to the rifle
+        {KeyCode::Alpha1, 0, ""},
+        {KeyCode::Alpha1, 0, ""},     // put away twice
+        {KeyCode::Alpha4, 3, "19"},   // the rifle out of the holster
+        {KeyCode::Alpha2, 1, "7"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(keyName(st.key));
+        m.input.queueKey(st.key, true);
+        m.frames(1);
+        EXPECT_EQ(motor.weaponSlot(), st.slot);
+        EXPECT_EQ(label.text, st.label) << "in the frame the key went down";
+        m.input.queueKey(st.key, false);
+        m.frames(1);
+        EXPECT_EQ(label.text, st.label);
+    }
+    // A reload that ends with a gun in hand still shows on the label.
+    motor.gun()->Reload();
+    EXPECT_EQ(label.text, std::to_string(pistol->ClipSize));
 }
 
 }  // namespace
