@@ -66,7 +66,8 @@ TEST(FightFlow, TheBotClearsLevelZeroOfEachMissionInTimeWithEveryKillCounted) {
 
 TEST(FightFlow, ASoldierWhoStandsStillUnderFireDiesAndTheLevelFailsThreeSecondsLater) {
     GameRun run;
-    run.set("Gun", 1);  // the rifle, chosen in the store
+    run.set("Gun2", 1);  // the rifle, bought
+    run.set("Gun", 1);   // and chosen in the store
     // Into the enemies' sight, then nothing more.
     RunResult r = run.play("Mission1", at(0.5, "press UIManager.SkipTutorial") + at(1.0, "axis V 1") +
                                            at(3.0, "axis V 0") + at(60.0, "dump") + at(60.1, "quit"));
@@ -82,7 +83,8 @@ TEST(FightFlow, ASoldierWhoStandsStillUnderFireDiesAndTheLevelFailsThreeSecondsL
 
 TEST(FightFlow, AScriptedPlayerWalksUpAimsAndShootsAnEnemyDown) {
     GameRun run;
-    run.set("Gun", 1);  // the rifle, chosen in the store
+    run.set("Gun2", 1);  // the rifle, bought
+    run.set("Gun", 1);   // and chosen in the store
     std::string script = at(0.5, "axis V 1") + at(1.5, "axis V 0");
     // Over the shoulder, the crosshair sits right of the soldier: turn a little left, and down
     // to the enemy's chest.

@@ -213,10 +213,10 @@ TEST(CharacterHooks, OnlyTheSoldiersReloadWritesTheHeadsUpClip) {
 }
 
 // The label counts the rounds of the gun in the soldier's hands, through his own keys: blank while
-// he holds none (put away with 1), and the drawn gun's rounds at once,
+// he holds none (put away with 1, or a slot with nothing bought for it), and the drawn gun's rounds at once,
 // in the very frame it comes out.
 TEST(CharacterHooks, TheHeadsUpClipIsTheGunInHandsAndBlankWithNone) {
-    // The rifle (store position 1) bought.
+    // The pistol is everyone's; the rifle (store position 1) is bought, the shotgun is not.
     MissionScene m{"Mission1", {{"Level", 0}, {"Gun2", 1}}};
     m.frames(1);
     m.the<UIManager>().SkipTutorial();
@@ -241,6 +241,7 @@ TEST(CharacterHooks, TheHeadsUpClipIsTheGunInHandsAndBlankWithNone) {
         {KeyCode::Alpha1, 0, ""},
         {KeyCode::Alpha1, 0, ""},     // put away twice
         {KeyCode::Alpha4, 3, "19"},   // the rifle out of the holster
+        {KeyCode::Alpha3, 2, ""},     // the shotgun's slot, and no shotgun bought
         {KeyCode::Alpha2, 1, "7"},
     };
     for (const Step& st : steps) {
