@@ -240,7 +240,17 @@ Value streetLife(const Value& mission, const Value* townTable, const std::string
         templates.push_back(refTo("Streets/Models/Car 0"));
     }
     models.push_back(Value::object({{"template", "Civilian"}, {"name", "Civilian"}, {"active", false}}));
-    models.push_back(Value::object({{"template", mission.find("enemy")->asString()}, {"name", "Attacker"}, {"active", false}}));
+    // The attacker is the mission's enemy on foot: "attackerSpeed" (metres a second) is how fast
+    // he goes for the passer-by, so that a player who has read the warning sees him coming.
+    Value attacker = Value::object({{"template", mission.find("enemy")->asString()}, {"name", "Attacker"}, {"active", false}});
+    if (const Value* speed = mission.find("attackerSpeed")) {
+        if (!speed->isNumber() || speed->asNumber() < 0.5 || speed->asNumber() > 10)
+            throw Failure{where + ": " + mission.find("scene")->asString() + ": \"attackerSpeed\" is metres a second, 0.5 to 10"};
+        // He walks or runs at it alike: the motor's run is what he is given.
+        attacker.set("overrides", Value::object({{"CharacterMotor.WalkSpeed", speed->asNumber()},
+                                                 {"CharacterMotor.RunSpeed", speed->asNumber()}}));
+    }
+    models.push_back(std::move(attacker));
     Value::Array carsPerLevel, peoplePerLevel, attackersPerLevel, starts, roots, reaches;
     const Value::Array& levels = mission.find("levels")->asArray();
     for (std::size_t L = 0; L < levels.size(); ++L) {
