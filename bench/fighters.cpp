@@ -66,7 +66,7 @@ struct Watch {
     Steady::time_point start;
 };
 Watch g_step, g_anim, g_systems, g_bot;
-double g_botQueries = 0.0;  // the bot's own rays, inside its time
+std::int64_t g_botQueries = 0;  // the bot's own rays, inside its time, in the query clock's ticks
 template <int Tag, bool Start>
 struct Lap : EngineSystem {
     Lap(Watch& w, PhaseSet p) : watch(w), set(p) {}
@@ -86,10 +86,10 @@ struct TimedFeed : InputFeed {
     InputFeed* bot = nullptr;
     void feedInput(InputSystem& input) override {
         const auto t0 = Steady::now();
-        const double queries = game::PhysicsQueryTime::seconds;
+        const std::int64_t queries = game::PhysicsQueryTime::ticks;
         bot->feedInput(input);
         g_bot.seconds += std::chrono::duration<double>(Steady::now() - t0).count();
-        g_botQueries += game::PhysicsQueryTime::seconds - queries;
+        g_botQueries += game::PhysicsQueryTime::ticks - queries;
     }
 };
 
@@ -163,10 +163,13 @@ void FightFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 120; ++i) m.engine.frame(Frame);  // they react, draw and settle in
     g_step = g_anim = g_systems = g_bot = Watch{};
-    g_botQueries = 0.0;
-    game::PhysicsQueryTime::seconds = 0.0;
+    g_botQueries = 0;
+    game::PhysicsQueryTime::ticks = 0;
     game::PhysicsQueryTime::measuring = true;
     double total = 0.0;
+    // The query clock's ticks are turned into seconds by the steady clock over the same frames.
+    const auto firstTick = game::PhysicsQueryTime::now();
+    const auto first = Steady::now();
     // Under callgrind (--instr-atstart=no) only the measured frames are counted.
     CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
@@ -175,15 +178,19 @@ void FightFrame(benchmark::State& state) {
         total += std::chrono::duration<double>(Steady::now() - t0).count();
     }
     CALLGRIND_STOP_INSTRUMENTATION;
+    const double perTick =
+        game::PhysicsQueryTime::secondsPerTick(Steady::now() - first, game::PhysicsQueryTime::now() - firstTick);
     game::PhysicsQueryTime::measuring = false;
     const double n = static_cast<double>(state.iterations());
-    const double physics = g_step.seconds + game::PhysicsQueryTime::seconds;
+    const double queries = static_cast<double>(game::PhysicsQueryTime::ticks) * perTick;
+    const double botQueries = static_cast<double>(g_botQueries) * perTick;
+    const double physics = g_step.seconds + queries;
     state.counters["step_ms"] = g_step.seconds / n * 1e3;
-    state.counters["queries_ms"] = game::PhysicsQueryTime::seconds / n * 1e3;
+    state.counters["queries_ms"] = queries / n * 1e3;
     // The bot's time is inside the input system's turn, and its rays among the queries.
     const double systems = g_systems.seconds - g_bot.seconds;
     const double withoutBot = total - g_bot.seconds;
-    const double scripts = withoutBot - (physics - g_botQueries) - g_anim.seconds - systems;
+    const double scripts = withoutBot - (physics - botQueries) - g_anim.seconds - systems;
     state.counters["anim_ms"] = g_anim.seconds / n * 1e3;
     state.counters["systems_ms"] = systems / n * 1e3;
     state.counters["bot_ms"] = g_bot.seconds / n * 1e3;

@@ -2,7 +2,6 @@
 #include "game/characters/Sensing.h"
 
 #include <array>
-#include <chrono>
 
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -30,17 +29,6 @@ SenseHit toSense(const RaycastHit& h) {
 }
 
 }  // namespace
-
-PhysicsQueryScope::PhysicsQueryScope() {
-    if (PhysicsQueryTime::measuring) start_ = std::chrono::steady_clock::now().time_since_epoch().count();
-}
-
-PhysicsQueryScope::~PhysicsQueryScope() {
-    if (!PhysicsQueryTime::measuring || start_ == 0) return;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    PhysicsQueryTime::seconds += static_cast<double>(now - start_) *
-                                 std::chrono::steady_clock::period::num / std::chrono::steady_clock::period::den;
-}
 
 std::size_t senseAll(const Vec3& origin, const Vec3& direction, float maxDistance, std::span<SenseHit> out,
                      std::uint32_t mask) {

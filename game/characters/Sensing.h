@@ -3,9 +3,13 @@
 // same whichever world answers.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include "engine/core/GameObject.h"
 
@@ -32,15 +36,35 @@ bool senseSphere(const Vec3& origin, float radius, const Vec3& direction, float 
                  std::uint32_t mask = EveryLayer, const GameObject* ignore = nullptr);
 // Time spent in the physics world's queries and character moves on the game's behalf (the
 // fighters' and the traffic's), summed while `measuring` is on (the benchmarks count it with the
-// physics step, not the game's logic).
+// physics step, not the game's logic). It is counted in ticks of the processor's time-stamp
+// counter where there is one: a fight times some three hundred queries a frame, and a read of the
+// counter costs a few nanoseconds where the steady clock's costs over twenty, most of them landing
+// outside the queries. Whoever reads the sum turns ticks into seconds with `secondsPerTick`,
+// measured over the same stretch against the steady clock.
 struct PhysicsQueryTime {
     static inline bool measuring = false;
-    static inline double seconds = 0.0;
+    static inline std::int64_t ticks = 0;
+    static std::int64_t now() {
+#if defined(__x86_64__) || defined(__i386__)
+        return static_cast<std::int64_t>(__rdtsc());
+#else
+        return std::chrono::steady_clock::now().time_since_epoch().count();
+#endif
+    }
+    // Seconds per tick over a stretch timed both ways: from the steady clock's and the counter's
+    // readings at its two ends.
+    static double secondsPerTick(std::chrono::steady_clock::duration took, std::int64_t ticksTaken) {
+        return ticksTaken > 0 ? std::chrono::duration<double>(took).count() / static_cast<double>(ticksTaken) : 0.0;
+    }
 };
 class PhysicsQueryScope {
 public:
-    PhysicsQueryScope();
-    ~PhysicsQueryScope();
+    PhysicsQueryScope() {
+        if (PhysicsQueryTime::measuring) start_ = PhysicsQueryTime::now();
+    }
+    ~PhysicsQueryScope() {
+        if (PhysicsQueryTime::measuring && start_ != 0) PhysicsQueryTime::ticks += PhysicsQueryTime::now() - start_;
+    }
     PhysicsQueryScope(const PhysicsQueryScope&) = delete;
     PhysicsQueryScope& operator=(const PhysicsQueryScope&) = delete;
 
