@@ -22,15 +22,19 @@ void Pose::resize(std::size_t nodes, std::size_t morphCount) {
     // first cross-fade does not grow the list mid-game.
     played_.reserve(4);
     rest_ = nullptr;
+    restMorph_ = nullptr;
     finished_ = false;
+    anySettled_ = false;
     morphSummed_ = true;
 }
 
 void Pose::clear() {
     // A node's sums are zeroed when it is next worked out.
-    std::fill(state_.begin(), state_.end(), Pending);
+    if (anySettled_) std::fill(state_.begin(), state_.end(), Pending);
+    anySettled_ = false;
     played_.clear();
     rest_ = nullptr;
+    restMorph_ = nullptr;
     finished_ = false;
     morphSummed_ = false;
 }
@@ -58,9 +62,7 @@ void Pose::play(const AnimationClip& clip, float time, float w) {
     played_.push_back({&clip, time, w});
     morphSummed_ = false;
     // A node read before this clip came has its sums already: add the clip to those at once.
-    bool any = false;
-    for (std::uint8_t s : state_) any = any || s == Settled;
-    if (!any) return;
+    if (!anySettled_) return;
     for (const AnimationChannel& c : clip.channels) {
         if (c.path == ChannelPath::Weights || c.times.empty() || c.target < 0) continue;
         const auto node = static_cast<std::size_t>(c.target);
@@ -117,6 +119,7 @@ void Pose::settleWanted() const {
         if (state_[i] == Wanted) {
             complete(i);
             state_[i] = Settled;
+            anySettled_ = true;
         }
 }
 
@@ -170,7 +173,7 @@ void Pose::sumMorphs() const {
         }
     if (finished_)
         for (std::size_t i = 0; i < morph_.size(); ++i) {
-            const float restValue = i < restMorph_.size() ? restMorph_[i] : 0.0f;
+            const float restValue = restMorph_ && i < restMorph_->size() ? (*restMorph_)[i] : 0.0f;
             if (wM_[i] >= 1.0f) morph_[i] /= wM_[i];
             else morph_[i] += restValue * (1.0f - wM_[i]);
         }
@@ -186,9 +189,10 @@ void Pose::finish(const std::vector<NodeRest>& rest, const std::vector<float>& r
     rest_ = &rest;
     finished_ = true;
     // Nodes read before now are completed now; the rest as they are read.
-    for (std::size_t i = 0; i < state_.size(); ++i)
-        if (state_[i] == Settled) complete(i);
-    restMorph_.assign(restMorph.begin(), restMorph.end());
+    if (anySettled_)
+        for (std::size_t i = 0; i < state_.size(); ++i)
+            if (state_[i] == Settled) complete(i);
+    restMorph_ = &restMorph;
     morphSummed_ = false;
 }
 

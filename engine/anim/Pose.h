@@ -46,8 +46,8 @@ public:
         if (owner_.get() != static_cast<const void*>(owner.get())) owner_ = owner;
     }
 
-    // Completes the pose from the rest pose (nodes' own placement, meshes' default weights). `rest`
-    // is read as nodes are, so it must live until the next clear() (it is the model's).
+    // Completes the pose from the rest pose (nodes' own placement, meshes' default weights). Both
+    // are read as nodes are, so they must live until the next clear() (they are the model's).
     void finish(const std::vector<NodeRest>& rest, const std::vector<float>& restMorph);
 
     std::size_t nodeCount() const { return translation_.size(); }
@@ -92,8 +92,11 @@ private:
     mutable std::vector<std::uint8_t> state_;
     std::vector<Played> played_;
     const std::vector<NodeRest>* rest_ = nullptr;
-    std::vector<float> restMorph_;
+    const std::vector<float>* restMorph_ = nullptr;
     bool finished_ = false;
+    // Some node has been worked out since the last clear(): most figures nobody draws are never
+    // read, and their frames then walk no node list at all.
+    mutable bool anySettled_ = false;
     mutable bool morphSummed_ = true;
     mutable std::vector<float> morph_, wM_;
     std::shared_ptr<const void> owner_;
