@@ -18,7 +18,7 @@ void Component::setEnabled(bool on) {
     Engine* e = owner_ ? owner_->engine() : nullptr;
     if (!e || e->building() || !owner_->activeInHierarchy()) return;
     if (on) {
-        if (!started_) e->startMayBeDue();
+        if (!started_) e->startMayBeDue(*this);
         if (!enableCalled_) {
             e->markEnabled(*this, true);
             e->guarded(*this, "onEnable", [this] { onEnable(); });

@@ -66,43 +66,90 @@ Engine* Engine::current() { return Engine::running_; }
 
 // ---- frame ----
 
-const std::vector<Component*>& Engine::order() const {
-    if (orderDirty_ || !order_) {
-        auto list = std::make_shared<std::vector<Component*>>();
-        auto updaters = std::make_shared<std::vector<Component*>>();
-        auto lateUpdaters = std::make_shared<std::vector<Component*>>();
-        list->reserve(order_ ? order_->size() : 64);
-        updaters->reserve(updaters_ ? updaters_->size() : 64);
-        std::vector<GameObject*> stack;
-        std::uint32_t objects = 0;
-        auto walkRoots = [&](const std::vector<GameObject*>& roots) {
-            for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
-            while (!stack.empty()) {
-                GameObject* o = stack.back();
-                stack.pop_back();
-                if (!o->alive()) continue;
-                o->order_ = objects++;
-                for (auto& c : o->components_)
-                    if (c->alive()) {
-                        c->order_ = static_cast<std::uint32_t>(list->size());
-                        list->push_back(c.get());
-                        if (c->type_->updates) updaters->push_back(c.get());
-                        if (c->type_->lateUpdates) lateUpdaters->push_back(c.get());
-                    }
-                for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+void Engine::walkOrder(const std::vector<GameObject*>& roots, std::uint32_t& objects) const {
+    std::vector<GameObject*> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->alive()) continue;
+        o->order_ = objects++;
+        for (auto& c : o->components_)
+            if (c->alive()) {
+                c->order_ = static_cast<std::uint32_t>(order_->size());
+                order_->push_back(c.get());
+                if (c->type_->updates) updaters_->push_back(c.get());
+                if (c->type_->lateUpdates) lateUpdaters_->push_back(c.get());
             }
-        };
-        walkRoots(scene_->roots_);
-        walkRoots(kept_);
-        order_ = std::move(list);
-        updaters_ = std::move(updaters);
-        lateUpdaters_ = std::move(lateUpdaters);
-        orderDirty_ = false;
-        live_.orderChanged();
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
+}
+
+const std::vector<Component*>& Engine::order() const {
+    if (!orderDirty_ && order_) return *order_;
+    // Roots added at the scene's end (a gun's new spark, say) and nothing else since the last
+    // numbering: the scene before them stands as it was, so only they and the kept roots after
+    // them are walked. Anything else, or a component killed meanwhile, numbers the whole scene.
+    const auto& roots = scene_->roots_;
+    bool append = appendOnly_ && order_ && !anyDead_ && addedRoots_.size() <= roots.size() &&
+                  std::equal(addedRoots_.begin(), addedRoots_.end(), roots.end() - static_cast<std::ptrdiff_t>(addedRoots_.size()));
+    // A list that someone is walking (each frame's updates hold theirs) is left as it is: the
+    // grown one is a new list.
+    auto keep = [&](std::shared_ptr<std::vector<Component*>>& list, std::size_t count) {
+        if (!list) list = std::make_shared<std::vector<Component*>>();
+        if (list.use_count() > 1) {
+            auto fresh = std::make_shared<std::vector<Component*>>();
+            fresh->reserve(list->size() + 16);
+            fresh->assign(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(count));
+            list = std::move(fresh);
+        } else {
+            list->resize(count);
+        }
+    };
+    std::uint32_t objects = 0;
+    if (append) {
+        keep(order_, sceneEnd_);
+        keep(updaters_, sceneUpdatersEnd_);
+        keep(lateUpdaters_, sceneLateEnd_);
+        objects = sceneObjects_;
+        walkOrder(addedRoots_, objects);
+    } else {
+        const std::size_t size = order_ ? order_->size() : 64, updaters = updaters_ ? updaters_->size() : 64,
+                          late = lateUpdaters_ ? lateUpdaters_->size() : 64;
+        order_ = std::make_shared<std::vector<Component*>>();
+        updaters_ = std::make_shared<std::vector<Component*>>();
+        lateUpdaters_ = std::make_shared<std::vector<Component*>>();
+        order_->reserve(size);
+        updaters_->reserve(updaters);
+        lateUpdaters_->reserve(late);
+        walkOrder(roots, objects);
+    }
+    sceneEnd_ = order_->size();
+    sceneUpdatersEnd_ = updaters_->size();
+    sceneLateEnd_ = lateUpdaters_->size();
+    sceneObjects_ = objects;
+    walkOrder(kept_, objects);
+    orderDirty_ = appendOnly_ = false;
+    addedRoots_.clear();
+    live_.orderChanged();
     return *order_;
 }
 
+void Engine::rootAdded(GameObject& root) {
+    if (orderDirty_ && !appendOnly_) return;  // numbered afresh anyway
+    if (building_ || !order_ || root.scene_ != scene_.get()) {
+        structureChanged();
+        return;
+    }
+    orderDirty_ = appendOnly_ = true;
+    addedRoots_.push_back(&root);
+}
+
+void Engine::componentAdded(GameObject& o) {
+    if (orderDirty_ && !appendOnly_) return;
+    if (!o.parent_ && std::find(addedRoots_.begin(), addedRoots_.end(), &o) != addedRoots_.end()) return;
+    structureChanged();
+}
 
 void Engine::installSystem(SystemSlot slot) {
     removeSystem(slot.type);
@@ -150,12 +197,10 @@ void Engine::runSystems(Phase phase) {
 }
 
 void Engine::startPhase() {
-    // Most frames nothing new was switched on: skip the walk.
+    // Most frames nothing new was switched on: skip the step.
     if (!startPending_) return;
     startPending_ = false;
-    // Hold the list alive even if a callback changes the structure.
-    order();
-    auto list = order_;
+    const std::vector<Component*>& order = this->order();  // numbers any newcomers
     // An object already sent away for the end of the frame (one that destroys itself when it is
     // created, say) never starts, and so never takes part in a frame.
     auto goingAway = [](const GameObject* o) {
@@ -167,11 +212,18 @@ void Engine::startPhase() {
         return c->alive() && !c->started_ && c->created_ && c->enabled_ && c->owner_->activeInHierarchy_ &&
                !goingAway(c->owner_);
     };
-    // Only those due when the phase begins: one woken by another's onStart starts next frame,
-    // wherever it stands in the scene.
+    // Only those due when the phase begins, in scene order: one woken by another's onStart starts
+    // next frame, wherever it stands in the scene. Only what was switched on since the last step
+    // can be due (what was due then started then), and only what the scene holds.
+    std::vector<Handle> woken = std::move(woken_);
+    woken_.clear();
     std::vector<Component*> starting;
-    for (Component* c : *list)
-        if (due(c)) starting.push_back(c);
+    for (Handle h : woken) {
+        auto* c = static_cast<Component*>(Object::resolve(h));
+        if (c && c->order_ < order.size() && order[c->order_] == c && due(c)) starting.push_back(c);
+    }
+    std::sort(starting.begin(), starting.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    starting.erase(std::unique(starting.begin(), starting.end()), starting.end());
     for (Component* c : starting) {
         if (!due(c)) continue;  // destroyed or switched off by an earlier onStart
         c->started_ = true;

@@ -165,8 +165,20 @@ public:
     void reportFailure(Component& c, std::string_view what, const char* message);
 
     // ---- internals the GameObject uses ----
-    void structureChanged() { orderDirty_ = true; }
-    void startMayBeDue() { startPending_ = true; }
+    void structureChanged() {
+        orderDirty_ = true;
+        appendOnly_ = false;
+    }
+    // `root` was just made a root of the scene, its last: unless the structure changed otherwise,
+    // the order grows by its subtree at the scene's end instead of being numbered afresh.
+    void rootAdded(GameObject& root);
+    // A component was attached to `o`: a root added since the order was numbered takes it along.
+    void componentAdded(GameObject& o);
+    // c, not started yet, was switched on: it may be due its start at the next start step.
+    void startMayBeDue(Component& c) {
+        startPending_ = true;
+        woken_.push_back(c.handle());
+    }
     void activate(Component& c);    // onCreate if new, onEnable if enabled
     void deactivate(Component& c);  // onDisable if enabled; ends its routines
     // Whether c's onEnable has run (and its onDisable not yet): c is live from then on.
@@ -202,6 +214,8 @@ private:
     void resume(RoutineEntry& e);
     void unloadScene();
     const std::vector<Component*>& order() const;
+    // Numbers in scene order the components of `roots` and below, onto the end of the lists.
+    void walkOrder(const std::vector<GameObject*>& roots, std::uint32_t& objects) const;
     // Scene order numbered afresh if the structure changed since it last was.
     void syncOrder() const {
         if (orderDirty_ || !order_) order();
@@ -248,10 +262,17 @@ private:
     bool building_ = false;
     bool inFrame_ = false;  // between steps 2 and 10 of a frame
     bool startPending_ = false;  // something was switched on or enabled since the last start step
+    std::vector<Handle> woken_;  // what, in the order they were switched on (some more than once)
     mutable std::shared_ptr<std::vector<Component*>> order_;    // every component, in scene order
     mutable std::shared_ptr<std::vector<Component*>> updaters_;  // those with an onUpdate of their own
     mutable std::shared_ptr<std::vector<Component*>> lateUpdaters_;
     mutable bool orderDirty_ = true;
+    // The only change since the order was numbered: these roots were added at the scene's end.
+    mutable bool appendOnly_ = false;
+    mutable std::vector<GameObject*> addedRoots_;
+    // Where the scene's own roots end in the lists (the kept roots follow), and their objects' count.
+    mutable std::size_t sceneEnd_ = 0, sceneUpdatersEnd_ = 0, sceneLateEnd_ = 0;
+    mutable std::uint32_t sceneObjects_ = 0;
     mutable LiveIndex live_;
     static Engine* running_;  // what current() answers
 };

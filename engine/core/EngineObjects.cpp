@@ -13,11 +13,13 @@ GameObject& Engine::adopt(std::unique_ptr<GameObject> obj, GameObject* parent) {
     o.scene_ = parent ? parent->scene_ : scene_.get();
     objects_.push_back(std::move(obj));
     o.linkParent(parent);
-    if (parent)
+    if (parent) {
         parent->children_.push_back(&o);
-    else
+        structureChanged();
+    } else {
         addRoot(o);
-    structureChanged();
+        rootAdded(o);
+    }
     if (!building_) o.refreshActive(parent ? parent->activeInHierarchy_ : true);
     return o;
 }
@@ -178,6 +180,9 @@ void Engine::destroySubtree(GameObject& root) {
             }
         }
     }
+    // Marked before the first goes: what the callbacks below do must not take the scene order
+    // for one that still holds them.
+    anyDead_ = true;
     for (GameObject* o : all) {
         for (auto& c : o->components_) {
             if (!c->alive()) continue;
@@ -191,7 +196,6 @@ void Engine::destroySubtree(GameObject& root) {
         live_.removeTagged(*o);
         o->kill();
     }
-    anyDead_ = true;
 }
 
 void Engine::keepAcrossScenes(GameObject& object) {
@@ -342,7 +346,7 @@ void Engine::reportFailure(Component& c, std::string_view what, const char* mess
 void Engine::activate(Component& c) {
     // Only a component that has not started can be due a start: one switched back on (a gun's
     // flash, a pooled spark) does not send the start step through the whole scene.
-    if (!c.started_) startPending_ = true;
+    if (!c.started_) startMayBeDue(c);
     if (!c.created_) {
         c.created_ = true;
         guarded(c, "onCreate", [&] { c.onCreate(); });

@@ -164,7 +164,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c, const ComponentType&
     components_.push_back(std::move(c));
     componentsChanged();
     if (engine_) {
-        engine_->structureChanged();
+        engine_->componentAdded(*this);
         if (!engine_->building() && activeInHierarchy_ && !prototype_) engine_->activate(ref);
     }
     return ref;
