@@ -102,6 +102,8 @@ public:
     Component* getComponent(std::string_view typeName) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Moves on whenever a component is added to this object or destroyed on it.
+    std::uint32_t componentsVersion() const { return componentsVersion_; }
 
     Ref<GameObject> ref() { return Ref<GameObject>(this); }
     Engine* engine() const { return engine_; }

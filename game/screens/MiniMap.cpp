@@ -45,12 +45,14 @@ void MiniMap::onLateUpdate() {
         };
         shown_.push_back({Vec2(0.0f), MapMarker::colorOf(MarkerKind::Soldier)});
         Vec2 at;
+        const Color enemyColor = MapMarker::colorOf(MarkerKind::Enemy);
+        std::size_t nth = 0;
         for (AIController* ai : engine().liveComponents<AIController>()) {
             GameObject& e = ai->gameObject();
             const CharacterMotor* m = e.getComponent<CharacterMotor>();
-            const MapMarker* mk = e.getComponent<MapMarker>();
+            const MapMarker* mk = markerOf(nth++, e);
             if ((m && !m->IsAlive) || (mk && !mk->visible())) continue;
-            if (toMap(e.transform().position(), false, at)) shown_.push_back({at, MapMarker::colorOf(MarkerKind::Enemy)});
+            if (toMap(e.transform().position(), false, at)) shown_.push_back({at, enemyColor});
         }
         for (MapMarker* mk : engine().liveComponents<MapMarker>()) {
             if (!mk->visible() || (mk->kind != MarkerKind::Objective && mk->kind != MarkerKind::Pickup)) continue;
@@ -66,23 +68,42 @@ void MiniMap::onLateUpdate() {
     }
     for (std::size_t i = 0; i < shown_.size(); ++i) place(i, shown_[i]);
     for (std::size_t i = shown_.size(); i < pool_.size(); ++i)
-        if (pool_[i]) pool_[i]->gameObject().setActive(false);
+        if (Image* img = pool_[i].image.get()) img->gameObject().setActive(false);
+}
+
+const MapMarker* MiniMap::markerOf(std::size_t i, const GameObject& enemy) {
+    // A hundred enemies are asked every frame, and hardly one ever gains or loses a marker; the
+    // question itself walks the enemy's components whenever other questions have pushed its
+    // answer out of the object's memory.
+    if (i >= enemyMarkers_.size()) enemyMarkers_.resize(i + 1);
+    EnemyMarker& k = enemyMarkers_[i];
+    if (k.enemy == enemy.handle() && k.version == enemy.componentsVersion())
+        return static_cast<const MapMarker*>(Object::resolve(k.marker));  // the empty handle reads as none
+    const MapMarker* mk = enemy.getComponent<MapMarker>();
+    k = EnemyMarker{enemy.handle(), enemy.componentsVersion(), mk ? mk->handle() : Handle{}};
+    return mk;
 }
 
 void MiniMap::place(std::size_t i, const Dot& d) {
-    if (i >= pool_.size() || !pool_[i]) {
+    Image* img = i < pool_.size() ? pool_[i].image.get() : nullptr;
+    UiRect* rect = nullptr;
+    if (!img) {
         GameObject& o = engine().createObject("Dot", &gameObject());
         auto& r = o.addComponent<UiRect>();
         r.size = Vec2(dotSize, dotSize);
-        auto& img = o.addComponent<Image>();
+        img = &o.addComponent<Image>();
         if (i >= pool_.size()) pool_.resize(i + 1);
-        pool_[i] = img;
+        pool_[i] = PooledDot{*img, r};
+        rect = &r;
+    } else {
+        rect = pool_[i].rect.get();
     }
-    Image& img = *pool_[i];
-    GameObject& o = img.gameObject();
+    GameObject& o = img->gameObject();
     if (!o.activeSelf()) o.setActive(true);
-    img.color = d.color;
-    if (UiRect* r = o.getComponent<UiRect>()) r->anchoredPosition = d.at;
+    img->color = d.color;
+    // The rect the dot was made with, unless that one has gone since.
+    if (!rect) rect = o.getComponent<UiRect>();
+    if (rect) rect->anchoredPosition = d.at;
 }
 
 }  // namespace tg::game

@@ -9,8 +9,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiRect.h"
 
 namespace tg::game {
+
+class MapMarker;
 
 class MiniMap : public Component {
     TG_COMPONENT(MiniMap)
@@ -30,8 +33,24 @@ public:
 
 private:
     void place(std::size_t i, const Dot& d);
+    // The map marker an enemy carries, if any, as getComponent<MapMarker> finds it.
+    const MapMarker* markerOf(std::size_t i, const GameObject& enemy);
 
-    std::vector<Ref<Image>> pool_;
+    // A dot: its image and its rect, both made by the map on the dot's own object.
+    struct PooledDot {
+        Ref<Image> image;
+        Ref<UiRect> rect;
+    };
+    // What the enemy at a place in the list of enemies was last found to carry: kept while it is
+    // the same object and no component has been added to it or destroyed on it since.
+    struct EnemyMarker {
+        Handle enemy;
+        std::uint32_t version = 0;
+        Handle marker;  // empty: it carries none
+    };
+
+    std::vector<PooledDot> pool_;
+    std::vector<EnemyMarker> enemyMarkers_;
     std::vector<Dot> shown_;
 };
 

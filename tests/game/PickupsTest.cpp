@@ -3,6 +3,8 @@
 // explosives and traffic cars.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -17,6 +19,8 @@
 #include "game/mission/ZoomBargManager.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/screens/MiniMap.h"
+#include "engine/ui/UiRect.h"
+#include "game/characters/AIController.h"
 #include "engine/input/Input.h"
 #include "game/mission/Explosion.h"
 #include "engine/physics/Collider.h"
@@ -368,6 +372,58 @@ TEST(MiniMapHud, TheMapTurnsWithTheView) {
             EXPECT_NEAR(d.at.y, c.dot.y, 0.5f) << "turned " << turn << ", marker " << c.where;
         }
     }
+}
+
+// What an enemy carries can change under the map at any time: a marker given to him mid-level and
+// hidden takes his dot off, shown again or switched on it brings it back, and so does the marker
+// going; the enemy's place in the list taken by another, with a hidden marker, shows that one's.
+// A dot whose rect has gone is placed by the one it has now.
+TEST(MiniMapHud, AnEnemysDotFollowsTheMarkerHeCarriesNow) {
+    Level l;  // level 0: two thugs
+    auto& map = *l.m.object("Canvas/HUD/Map").getComponent<MiniMap>();
+    l.m.frames(2);
+    ASSERT_EQ(map.dots().size(), 3u);
+    std::vector<GameObject*> thugs;
+    for (AIController* ai : l.m.engine.liveComponents<AIController>()) thugs.push_back(&ai->gameObject());
+    ASSERT_EQ(thugs.size(), 2u);
+    GameObject& first = *thugs[0];
+    MapMarker* mk = nullptr;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::size_t dots, aFrameOn;  // destroying takes effect at the frame's end
+    } steps[] = {
+        {"a hidden marker given", [&] { mk = &first.addComponent<MapMarker>(); mk->kind = MarkerKind::Enemy; mk->hide(); }, 2, 2},
+        {"shown", [&] { mk->show(); }, 3, 3},
+        {"switched off", [&] { mk->setEnabled(false); }, 2, 2},
+        {"switched on", [&] { mk->setEnabled(true); }, 3, 3},
+        {"hidden again", [&] { mk->hide(); }, 2, 2},
+        {"destroyed", [&] { l.m.engine.destroy(*mk); }, 2, 3},
+        {"another hidden one given", [&] { mk = &first.addComponent<MapMarker>(); mk->hide(); }, 2, 2},
+        {"its enemy gone, the next one in his place carries a hidden one",
+         [&] {
+             l.m.engine.destroy(first);
+             thugs[1]->addComponent<MapMarker>().hide();
+         },
+         1, 1},
+    };
+    for (const auto& s : steps) {
+        s.make();
+        l.m.frames(1);
+        EXPECT_EQ(map.dots().size(), s.dots) << s.change;
+        l.m.frames(1);
+        EXPECT_EQ(map.dots().size(), s.aFrameOn) << s.change << ", a frame on";
+    }
+    // The soldier's dot, first of all: its rect replaced, the new one places it.
+    GameObject& dot = *l.m.object("Canvas/HUD/Map").findChild("Dot");
+    UiRect& old = *dot.getComponent<UiRect>();
+    old.anchoredPosition = Vec2(33.0f, 44.0f);
+    l.m.engine.destroy(old);
+    l.m.frames(1);
+    UiRect& now = dot.addComponent<UiRect>();
+    now.anchoredPosition = Vec2(33.0f, 44.0f);
+    l.m.frames(1);
+    EXPECT_EQ(now.anchoredPosition, Vec2(0.0f)) << "the soldier's dot sits in the middle";
 }
 
 }  // namespace
