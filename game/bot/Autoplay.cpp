@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "game/bot/NearestFirst.h"
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterHealth.h"
 #include "game/characters/CharacterMotor.h"
@@ -130,16 +131,29 @@ void Autoplay::feedInput(InputSystem& input) {
             candidates_.push_back({d, o->ref(), middle});
         }
     }
-    std::sort(candidates_.begin(), candidates_.end(),
-              [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    // Only the nearest few are looked for, and past them only the nearest that is no gas tank:
+    // where the nearest eight are plain from their distances and hold one that is no tank, the
+    // rest need no sorting; otherwise the whole list is sorted, as it always was.
+    constexpr std::size_t LookedFor = 8;
+    const auto distanceOf = [](const Candidate& c) { return c.distance; };
+    bool fewWillDo = nearestFirst(candidates_, LookedFor, distanceOf, order_);
+    if (fewWillDo && order_.size() < candidates_.size())
+        fewWillDo = std::any_of(order_.begin(), order_.end(),
+                                [&](std::size_t i) { return !candidates_[i].target->compareTag("explosive"); });
+    if (!fewWillDo) {
+        std::sort(candidates_.begin(), candidates_.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+        order_.resize(candidates_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    }
     const Candidate* nearest = nullptr;
     const Candidate* seen = nullptr;
     bool civilianInTheWay = false;
-    for (std::size_t i = 0; i < candidates_.size() && !seen; ++i) {
-        const Candidate& c = candidates_[i];
+    for (std::size_t i = 0; i < order_.size() && !seen; ++i) {
+        const Candidate& c = candidates_[order_[i]];
         // A gas tank is only worth a shot once seen; nobody walks up to one for its own sake.
         if (!nearest && !c.target->compareTag("explosive")) nearest = &c;
-        if (i >= 8) continue;
+        if (i >= LookedFor) continue;
         // In sight when a look from the camera (whose crosshair the gun fires at) past the point
         // to shoot at meets the target first: a shot at him would land, not fly over a wall he
         // ducks behind or into a lamp post on the way.

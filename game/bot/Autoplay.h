@@ -50,6 +50,7 @@ private:
     };
     Engine& engine_;
     std::vector<Candidate> candidates_;
+    std::vector<std::size_t> order_;  // indices into candidates_, nearest first
     InputSystem* feeding_ = nullptr;
     std::map<std::string, bool> held_;
     std::map<std::string, float> axes_;
