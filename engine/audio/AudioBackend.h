@@ -17,6 +17,7 @@ struct VoiceParams {
     float gain = 1.0f;  // 0 to 1: the source's volume (and one-shot scale), 0 when muted
     float pitch = 1.0f;
     bool loop = false;
+    bool operator==(const VoiceParams&) const = default;
 };
 
 class AudioBackend {
@@ -27,6 +28,8 @@ public:
     virtual VoiceId start(const AudioClipInfo& clip, const VoiceParams& params) = 0;
     virtual void stop(VoiceId voice) = 0;
     virtual void setPaused(VoiceId voice, bool paused) = 0;
+    // Params equal to the ones a voice was last given (or started with) change nothing, and the
+    // audio system does not hand them over again.
     virtual void setParams(VoiceId voice, const VoiceParams& params) = 0;
     // The listener volume, 0 to 1, applied on top of every voice's gain.
     virtual void setMasterVolume(float volume) = 0;

@@ -8,6 +8,7 @@
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeCast.h"
 
 namespace tg {
 namespace {
@@ -77,15 +78,17 @@ void AudioSystem::play(AudioSource& source) {
     if (source.clip.empty()) return;
     const AudioClipInfo* info = resolve(source, source.clip, "play");
     if (!info) return;
-    v.clip = backend_->start(*info, clipParams(source));
+    v.clipSent = clipParams(source);
+    v.clip = backend_->start(*info, v.clipSent);
     if (v.clip) v.clipPlayed = source.clip;
 }
 
 void AudioSystem::playOneShot(AudioSource& source, const AudioClip& clip, float volumeScale) {
     const AudioClipInfo* info = resolve(source, clip, "playOneShot");
     if (!info) return;
-    VoiceId id = backend_->start(*info, oneShotParams(source, volumeScale));
-    if (id) sources_[key(source.handle())].oneShots.push_back({id, volumeScale});
+    const VoiceParams params = oneShotParams(source, volumeScale);
+    VoiceId id = backend_->start(*info, params);
+    if (id) sources_[key(source.handle())].oneShots.push_back({id, volumeScale, params});
 }
 
 void AudioSystem::setPaused(AudioSource& source, bool paused) {
@@ -130,7 +133,7 @@ void AudioSystem::run(Phase) {
     for (auto it = sources_.begin(); it != sources_.end();) {
         Voices& v = it->second;
         Handle h{static_cast<std::uint32_t>(it->first >> 32), static_cast<std::uint32_t>(it->first)};
-        auto* source = dynamic_cast<AudioSource*>(Object::resolve(h));
+        auto* source = objectCast<AudioSource>(Object::resolve(h));
         if (!source) {
             stopAll(v);
             it = sources_.erase(it);
@@ -141,8 +144,20 @@ void AudioSystem::run(Phase) {
             v.clip = 0;
             v.clipPlayed = {};
         }
-        if (v.clip) backend_->setParams(v.clip, clipParams(*source));
-        for (const OneShot& o : v.oneShots) backend_->setParams(o.voice, oneShotParams(*source, o.volumeScale));
+        if (v.clip) {
+            const VoiceParams p = clipParams(*source);
+            if (!(p == v.clipSent)) {
+                backend_->setParams(v.clip, p);
+                v.clipSent = p;
+            }
+        }
+        for (OneShot& o : v.oneShots) {
+            const VoiceParams p = oneShotParams(*source, o.volumeScale);
+            if (!(p == o.sent)) {
+                backend_->setParams(o.voice, p);
+                o.sent = p;
+            }
+        }
         ++it;
     }
 

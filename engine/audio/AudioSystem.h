@@ -41,13 +41,17 @@ public:
     void run(Phase phase) override;
 
 private:
+    // Each voice keeps the params it was last handed: a hundred fighters' voices are looked at
+    // every frame, and their sources' fields hardly ever change.
     struct OneShot {
         VoiceId voice = 0;
         float volumeScale = 1.0f;
+        VoiceParams sent;
     };
     struct Voices {
         VoiceId clip = 0;
         AudioClip clipPlayed;  // what `clip` plays, to notice the source's clip being changed
+        VoiceParams clipSent;
         std::vector<OneShot> oneShots;
     };
     static std::uint64_t key(Handle h) { return (std::uint64_t{h.slot} << 32) | h.generation; }

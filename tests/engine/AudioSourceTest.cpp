@@ -3,6 +3,8 @@
 // that go away while they sound.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -193,6 +195,43 @@ TEST_F(AudioSourceTest, MuteAndListenerVolumeSilenceWithoutStopping) {
         EXPECT_EQ(loudest(), 0.6f);
         EXPECT_DOUBLE_EQ(s.time(), 0.5) << "the sound comes back where it has got to";
         engine.destroyNow(s.gameObject());
+    }
+}
+
+// Each change of a playing source's fields reaches its clip and each of its one-shots by the end
+// of the frame, and so does the change back to what the voice started with; a frame with no change
+// leaves them as they are.
+TEST_F(AudioSourceTest, EveryChangeOfTheFieldsReachesEachVoiceAndBackAgain) {
+    AudioClips::add("Rain", 10.0);  // a one-shot that lasts the whole test
+    AudioSource& s = source("Radio", "Walk", true);
+    s.volume = 0.8f;
+    s.play();
+    s.playOneShot(AudioClip("Rain"), 0.5f);
+    steps(1);
+    const auto voices = silent.voices();
+    ASSERT_EQ(voices.size(), 2u);
+    const VoiceId clip = voices[0].id, oneShot = voices[1].id;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        VoiceParams clip, oneShot;
+    } cases[] = {
+        {"nothing", [] {}, {0.8f, 1.0f, true}, {0.4f, 1.0f, false}},
+        {"quieter", [&] { s.volume = 0.2f; }, {0.2f, 1.0f, true}, {0.1f, 1.0f, false}},
+        {"back", [&] { s.volume = 0.8f; }, {0.8f, 1.0f, true}, {0.4f, 1.0f, false}},
+        {"muted", [&] { s.mute = true; }, {0.0f, 1.0f, true}, {0.0f, 1.0f, false}},
+        {"heard again", [&] { s.mute = false; }, {0.8f, 1.0f, true}, {0.4f, 1.0f, false}},
+        {"pitched", [&] { s.pitch = 1.5f; }, {0.8f, 1.5f, true}, {0.4f, 1.5f, false}},
+        {"pitch back", [&] { s.pitch = 1.0f; }, {0.8f, 1.0f, true}, {0.4f, 1.0f, false}},
+        {"not looping", [&] { s.loop = false; }, {0.8f, 1.0f, false}, {0.4f, 1.0f, false}},
+        {"looping", [&] { s.loop = true; }, {0.8f, 1.0f, true}, {0.4f, 1.0f, false}},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        steps(1);
+        ASSERT_TRUE(silent.voice(clip) && silent.voice(oneShot)) << c.change;
+        EXPECT_EQ(silent.voice(clip)->params, c.clip) << c.change << ": the clip";
+        EXPECT_EQ(silent.voice(oneShot)->params, c.oneShot) << c.change << ": the one-shot";
     }
 }
 
