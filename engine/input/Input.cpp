@@ -150,6 +150,24 @@ void InputSystem::setBindings(InputBindings bindings) {
     axes_.clear();
     for (const NamedButton& b : bindings_.buttons) buttons_[b.name] = {};
     for (const NamedAxis& a : bindings_.axes) axes_[a.name] = 0.0f;
+    // The readings stay where they are until the bindings change again (a name bound twice
+    // shares one).
+    buttonSlots_.clear();
+    axisSlots_.clear();
+    for (const NamedButton& b : bindings_.buttons) buttonSlots_.push_back(&buttons_.find(b.name)->second);
+    for (const NamedAxis& a : bindings_.axes) axisSlots_.push_back(&axes_.find(a.name)->second);
+    findScriptEntries();
+}
+
+void InputSystem::findScriptEntries() {
+    // A script's entries are never taken away, so while there are as many as last time they are
+    // the same ones, and each stays where it is.
+    scriptButtonOf_.clear();
+    scriptAxisOf_.clear();
+    for (const NamedButton& b : bindings_.buttons) scriptButtonOf_.push_back(lookUp(scriptButtons_, b.name));
+    for (const NamedAxis& a : bindings_.axes) scriptAxisOf_.push_back(lookUp(scriptAxes_, a.name));
+    scriptButtonsFound_ = scriptButtons_.size();
+    scriptAxesFound_ = scriptAxes_.size();
 }
 
 bool InputSystem::hasButton(std::string_view name) const { return buttons_.find(name) != buttons_.end(); }
@@ -394,10 +412,12 @@ void InputSystem::evaluate() {
         if (auto* c = dynamic_cast<OnScreenControls*>(Object::resolve(h)); c && c->isActiveAndEnabled())
             controls.push_back(c);
 
-    for (const NamedButton& b : bindings_.buttons) {
+    if (scriptButtons_.size() != scriptButtonsFound_ || scriptAxes_.size() != scriptAxesFound_) findScriptEntries();
+    for (std::size_t i = 0; i < bindings_.buttons.size(); ++i) {
+        const NamedButton& b = bindings_.buttons[i];
         bool held = false, pressed = false;
         for (const BindingSource& s : b.sources) sourceState(s, held, pressed);
-        if (const Edge* e = lookUp(scriptButtons_, b.name)) {
+        if (const Edge* e = scriptButtonOf_[i]) {
             held = held || e->held;
             pressed = pressed || e->down;
         }
@@ -405,7 +425,7 @@ void InputSystem::evaluate() {
             held = held || c->buttonHeld(b.name);
             pressed = pressed || c->buttonPressed(b.name);
         }
-        ButtonResult& r = buttons_[b.name];
+        ButtonResult& r = *buttonSlots_[i];
         const bool was = r.held;
         // A press of this frame holds the button all frame, though its finger already came up:
         // down and held now, up the next frame.
@@ -415,7 +435,8 @@ void InputSystem::evaluate() {
         r.held = held;
     }
 
-    for (const NamedAxis& a : bindings_.axes) {
+    for (std::size_t i = 0; i < bindings_.axes.size(); ++i) {
+        const NamedAxis& a = bindings_.axes[i];
         float value = 0.0f;
         auto take = [&](float v) {
             if (a.delta)
@@ -432,10 +453,10 @@ void InputSystem::evaluate() {
                 take((pos - neg) * s.scale);
             }
         }
-        if (const float* v = lookUp(scriptAxes_, a.name)) take(*v);
+        if (const float* v = scriptAxisOf_[i]) take(*v);
         for (OnScreenControls* c : controls)
             if (auto v = c->axis(a.name)) take(*v);
-        axes_[a.name] = a.delta ? value : std::clamp(value, -1.0f, 1.0f);
+        *axisSlots_[i] = a.delta ? value : std::clamp(value, -1.0f, 1.0f);
     }
 }
 

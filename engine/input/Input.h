@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -153,6 +154,7 @@ private:
     void pointerUp(PointerId id, Vec2 at);
     OnScreenControls* capturedControls(const Capture& c) const;
     void evaluate();
+    void findScriptEntries();
     void sourceState(const BindingSource& s, bool& held, bool& pressed) const;
     float analog(const BindingSource& s, bool delta) const;
     void warnUnknown(std::string_view kind, std::string_view name) const;
@@ -175,8 +177,21 @@ private:
     std::optional<PointerId> interfacePointer_;  // the one pointer whose press the interface shows
     std::vector<Handle> touchedControls_;        // on-screen controls that hold or held a pointer
 
-    std::map<std::string, ButtonResult, std::less<>> buttons_;
-    std::map<std::string, float, std::less<>> axes_;
+    // The named inputs' readings, asked by name many times a frame.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, ButtonResult, NameHash, std::equal_to<>> buttons_;
+    std::unordered_map<std::string, float, NameHash, std::equal_to<>> axes_;
+    // Where each binding's reading lives, side by side with bindings_.buttons and bindings_.axes.
+    std::vector<ButtonResult*> buttonSlots_;
+    std::vector<float*> axisSlots_;
+    // Each binding's entry of a script's `control` and `axis` lines (null: none yet), side by side
+    // likewise; found again whenever a script names an input it had not named before.
+    std::vector<const Edge*> scriptButtonOf_;
+    std::vector<const float*> scriptAxisOf_;
+    std::size_t scriptButtonsFound_ = 0, scriptAxesFound_ = 0;  // entries there were then
     mutable std::set<std::string, std::less<>> warned_;
 
     bool cursorVisible_ = true;

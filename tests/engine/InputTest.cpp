@@ -152,6 +152,22 @@ TEST_F(InputTest, ScriptLinesHoldUntilLetGo) {
     EXPECT_EQ(frame({AxisEvent{"V", 0.0f}, AxisEvent{"MX", 0.0f}}), "");
 }
 
+// New bindings (a player's file read again) keep what a script holds and read it under the new
+// ones, also for names the old bindings did not have.
+TEST_F(InputTest, ScriptLinesHoldAcrossNewBindings) {
+    EXPECT_EQ(frame({ControlEvent{"F", true}, AxisEvent{"V", 0.5f}}), "F+ F V=0.5");
+    InputBindings more = buildBindings();
+    more.buttons.insert(more.buttons.begin(), NamedButton{"Wave", {}});
+    more.axes.insert(more.axes.begin(), NamedAxis{"Lean", false, {}});
+    input.setBindings(more);
+    EXPECT_EQ(frame(), "F+ F V=0.5") << "new bindings read every button afresh";
+    EXPECT_EQ(frame({ControlEvent{"Wave", true}, AxisEvent{"Lean", -0.25f}}), "F V=0.5");
+    EXPECT_TRUE(input.button("Wave"));
+    EXPECT_EQ(input.axis("Lean"), -0.25f);
+    EXPECT_EQ(frame({ControlEvent{"F", false}}), "F- V=0.5");
+    EXPECT_TRUE(input.button("Wave"));
+}
+
 TEST_F(InputTest, MouseMotionIsALookDeltaOfOneFrame) {
     // 0.1 look units a pixel; the screen's y runs down, a look's up.
     EXPECT_EQ(frame({MouseMotionEvent{{650, 340}, {10, -20}}}), "MX=1 MY=2");
