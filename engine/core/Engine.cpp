@@ -79,7 +79,10 @@ void Engine::walkOrder(const std::vector<GameObject*>& roots, std::uint32_t& obj
                 c->order_ = static_cast<std::uint32_t>(order_->size());
                 order_->push_back(c.get());
                 if (c->type_->updates) updaters_->push_back(c.get());
-                if (c->type_->lateUpdates) lateUpdaters_->push_back(c.get());
+                if (c->type_->lateUpdates) {
+                    lateUpdaters_->push_back(c.get());
+                    if (!c->type_->lateUpdateOnlyForThePicture) lateUndrawn_->push_back(c.get());
+                }
             }
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
@@ -111,6 +114,7 @@ const std::vector<Component*>& Engine::order() const {
         keep(order_, sceneEnd_);
         keep(updaters_, sceneUpdatersEnd_);
         keep(lateUpdaters_, sceneLateEnd_);
+        keep(lateUndrawn_, sceneUndrawnEnd_);
         objects = sceneObjects_;
         walkOrder(addedRoots_, objects);
     } else {
@@ -119,14 +123,17 @@ const std::vector<Component*>& Engine::order() const {
         order_ = std::make_shared<std::vector<Component*>>();
         updaters_ = std::make_shared<std::vector<Component*>>();
         lateUpdaters_ = std::make_shared<std::vector<Component*>>();
+        lateUndrawn_ = std::make_shared<std::vector<Component*>>();
         order_->reserve(size);
         updaters_->reserve(updaters);
         lateUpdaters_->reserve(late);
+        lateUndrawn_->reserve(late);
         walkOrder(roots, objects);
     }
     sceneEnd_ = order_->size();
     sceneUpdatersEnd_ = updaters_->size();
     sceneLateEnd_ = lateUpdaters_->size();
+    sceneUndrawnEnd_ = lateUndrawn_->size();
     sceneObjects_ = objects;
     walkOrder(kept_, objects);
     orderDirty_ = appendOnly_ = false;
@@ -233,7 +240,9 @@ void Engine::startPhase() {
 
 void Engine::updateComponents(bool late) {
     order();
-    auto list = late ? lateUpdaters_ : updaters_;  // held alive even if a callback changes the structure
+    // Held alive even if a callback changes the structure. Where nothing draws, late updates that
+    // only shape the picture are left out.
+    auto list = !late ? updaters_ : drawsFrames() ? lateUpdaters_ : lateUndrawn_;
     // enableCalled_ is true exactly while the component is enabled on an active object.
     for (Component* c : *list)
         if (c->started_ && c->enableCalled_ && c->alive()) {

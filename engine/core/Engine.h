@@ -266,12 +266,13 @@ private:
     mutable std::shared_ptr<std::vector<Component*>> order_;    // every component, in scene order
     mutable std::shared_ptr<std::vector<Component*>> updaters_;  // those with an onUpdate of their own
     mutable std::shared_ptr<std::vector<Component*>> lateUpdaters_;
+    mutable std::shared_ptr<std::vector<Component*>> lateUndrawn_;  // those less the picture's own
     mutable bool orderDirty_ = true;
     // The only change since the order was numbered: these roots were added at the scene's end.
     mutable bool appendOnly_ = false;
     mutable std::vector<GameObject*> addedRoots_;
     // Where the scene's own roots end in the lists (the kept roots follow), and their objects' count.
-    mutable std::size_t sceneEnd_ = 0, sceneUpdatersEnd_ = 0, sceneLateEnd_ = 0;
+    mutable std::size_t sceneEnd_ = 0, sceneUpdatersEnd_ = 0, sceneLateEnd_ = 0, sceneUndrawnEnd_ = 0;
     mutable std::uint32_t sceneObjects_ = 0;
     mutable LiveIndex live_;
     static Engine* running_;  // what current() answers

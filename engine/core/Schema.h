@@ -376,6 +376,10 @@ struct ComponentType {
     // Whether the type has an onUpdate / onLateUpdate of its own: the frame calls only those.
     bool updates = true;
     bool lateUpdates = true;
+    // Whether its late update only shapes the picture (a label turned to the camera, say): a
+    // class says so with `static constexpr bool LateUpdateOnlyForThePicture = true`, and where
+    // nothing draws the frame does not call it.
+    bool lateUpdateOnlyForThePicture = false;
     std::function<std::unique_ptr<Component>()> create;
     std::function<void*(Component&)> self;
     std::vector<FieldOps> fields;
@@ -484,6 +488,8 @@ public:
         // &T::onUpdate names Component's own unless T (or a base between) overrides it.
         type->updates = !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
         type->lateUpdates = !std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>;
+        if constexpr (requires { T::LateUpdateOnlyForThePicture; })
+            type->lateUpdateOnlyForThePicture = T::LateUpdateOnlyForThePicture;
         Schema<T> schema(*type);
         T::describe(schema);
         type->fields = std::move(schema.fields());

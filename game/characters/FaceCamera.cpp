@@ -7,8 +7,8 @@ namespace tg::game {
 void FaceCamera::describe(Schema<FaceCamera>&) {}
 
 void FaceCamera::onLateUpdate() {
-    // Only the picture shows which way the bar faces.
-    if (!engine().drawsFrames()) return;
+    // Only the picture shows which way the bar faces: where nothing draws, the frame does not
+    // call this (LateUpdateOnlyForThePicture).
     Camera* cam = camera_.get();
     if (!cam || !cam->enabled() || !cam->gameObject().activeInHierarchy()) {
         cam = Camera::main(engine());

@@ -11,6 +11,8 @@ namespace tg::game {
 class FaceCamera : public Component {
     TG_COMPONENT(FaceCamera)
 public:
+    // Where nothing is drawn the frame leaves it out.
+    static constexpr bool LateUpdateOnlyForThePicture = true;
     void onLateUpdate() override;
 
 private:

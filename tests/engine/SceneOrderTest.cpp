@@ -15,6 +15,21 @@ using tgtest::takeJournal;
 
 namespace {
 
+// A late update that only shapes the picture: where nothing draws, the frame leaves it out.
+class Looks : public Component {
+    TG_COMPONENT(Looks)
+public:
+    static constexpr bool LateUpdateOnlyForThePicture = true;
+    void onLateUpdate() override { tgtest::journal().push_back(gameObject().name + ".looks"); }
+};
+void Looks::describe(Schema<Looks>&) {}
+
+// Stands in for the window's drawing.
+struct Drawing : EngineSystem {
+    PhaseSet phases() const override { return Phase::Draw; }
+    bool drawsFrames() const override { return true; }
+};
+
 struct SceneOrderTest : tgtest::EngineFixture {
     // Every live component's number is its place in a depth-first walk of the scene's roots,
     // then the kept ones.
@@ -160,6 +175,33 @@ TEST_F(SceneOrderTest, ARootAddedWhileObjectsAreGoingIsNumberedWithoutThem) {
     takeJournal();
     frames(1);
     EXPECT_EQ(updates(takeJournal()), (std::vector<std::string>{"a", "b", "n"}));
+}
+
+// The picture's own late updates come in scene order among the others while something draws,
+// and are left out while nothing does, for objects made before and after the drawing came.
+TEST_F(SceneOrderTest, LateUpdatesForThePictureRunOnlyWhileSomethingDraws) {
+    auto lates = [](const std::vector<std::string>& journal) {
+        std::vector<std::string> out;
+        for (const std::string& line : journal)
+            if (line.ends_with(".late") || line.ends_with(".looks")) out.push_back(line);
+        return out;
+    };
+    Recorder& a = recorded("a");
+    a.gameObject().addComponent<Looks>();
+    recorded("b");
+    frames(1);
+    takeJournal();
+    frames(1);
+    EXPECT_EQ(lates(takeJournal()), (std::vector<std::string>{"a.late", "b.late"}));
+    engine.add<Drawing>();
+    engine.createObject("c").addComponent<Looks>();
+    frames(1);
+    takeJournal();
+    frames(1);
+    EXPECT_EQ(lates(takeJournal()), (std::vector<std::string>{"a.late", "a.looks", "b.late", "c.looks"}));
+    engine.remove<Drawing>();
+    frames(1);
+    EXPECT_EQ(lates(takeJournal()), (std::vector<std::string>{"a.late", "b.late"}));
 }
 
 }  // namespace
