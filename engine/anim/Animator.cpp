@@ -21,9 +21,21 @@ void Animator::describe(Schema<Animator>& s) {
 
 void Animator::onEnable() { ready(); }
 
+void Animator::letGoOfPose() {
+    // A pose that has not asked yet still names this animator: it is played in now, as the step
+    // would have left it, before the animator goes or plays into another.
+    if (deferredTo_ && deferredOwner_.get()) deferredTo_->playDeferred();
+    deferredTo_ = nullptr;
+}
+
+void Animator::onDestroy() { letGoOfPose(); }
+Animator::~Animator() { letGoOfPose(); }
+
 // The controller named now, read (once per process) and started when the name changes.
 bool Animator::ready() {
     if (!controller_ || loaded_ != controller) {
+        // A pose not read yet is played from the controller it was stepped with.
+        if (deferredTo_ && deferredOwner_.get()) deferredTo_->playDeferred();
         loaded_ = controller;
         controller_ = controller.empty() ? nullptr : AnimatorController::get(controller);
         values_.clear();
@@ -121,7 +133,12 @@ float Animator::stateLength(int state, const Model* model) {
     return total > 0.0f ? length / total : 1.0f;
 }
 
-void Animator::sampleState(int state, float phase, float weight, const Model& model, MeshRenderer& r) {
+float Animator::blendValue(int state) const {
+    const AnimatorState& s = controller_->states[static_cast<std::size_t>(state)];
+    return s.blendParameter >= 0 ? values_[static_cast<std::size_t>(s.blendParameter)] : 0.0f;
+}
+
+void Animator::sampleState(int state, float phase, float weight, float v, const Model& model, Pose& pose) {
     const AnimatorState& s = controller_->states[static_cast<std::size_t>(state)];
     const float inClip = s.loop ? phase - std::floor(phase) : std::min(phase, 1.0f);
     auto play = [&](std::size_t k, float w) {
@@ -135,10 +152,9 @@ void Animator::sampleState(int state, float phase, float weight, const Model& mo
             return;
         }
         // Looping clips wrap at their end; a clip that ends holds its last pose.
-        c->sample(inClip * c->duration, false, w, r.pose());
+        c->sample(inClip * c->duration, false, w, pose);
     };
     if (s.blend.empty()) return play(0, weight);
-    const float v = s.blendParameter >= 0 ? values_[static_cast<std::size_t>(s.blendParameter)] : 0.0f;
     if (v <= s.blend.front().at) return play(0, weight);
     if (v >= s.blend.back().at) return play(s.blend.size() - 1, weight);
     for (std::size_t i = 0; i + 1 < s.blend.size(); ++i)
@@ -153,7 +169,9 @@ void Animator::sampleState(int state, float phase, float weight, const Model& mo
 void Animator::step(float dt) {
     if (!ready() || current_ < 0) return;
     MeshRenderer* r = gameObject().getComponent<MeshRenderer>();
-    const Model* model = r ? r->model() : nullptr;
+    if (deferredTo_ && deferredOwner_.get() != r) letGoOfPose();  // the renderer it played into went
+    const ModelSet* set = r ? r->models() : nullptr;
+    const Model* model = set ? set->model.get() : nullptr;
     if (model) indexClips(*r, *model);
 
     auto stateSpeed = [&](int state) {
@@ -168,8 +186,8 @@ void Animator::step(float dt) {
     if (fade_ >= fadeDuration_) previous_ = -1;
 
     // The first transition whose conditions all hold fires; at most one a frame.
-    for (const AnimatorTransition& t : controller_->transitions) {
-        if (t.from >= 0 ? t.from != current_ : t.to == current_) continue;
+    for (int i : controller_->leaving(current_)) {
+        const AnimatorTransition& t = controller_->transitions[static_cast<std::size_t>(i)];
         if (t.exitTime >= 0.0f && phase_ < t.exitTime) continue;
         bool holds = true;
         for (const Condition& c : t.conditions) {
@@ -199,12 +217,24 @@ void Animator::step(float dt) {
     if (pose.nodeCount() != model->nodes.size()) pose.resize(model->nodes.size(), model->restMorph.size());
     pose.clear();
     // The clips' morph keys are read when the figure is drawn: the pose holds their model till then.
-    pose.keep(r->models()->model);
+    pose.keep(set->model);
+    // Sampled when the pose is first read, from what stands now.
     const float w = previous_ >= 0 && fadeDuration_ > 0.0f ? std::clamp(fade_ / fadeDuration_, 0.0f, 1.0f) : 1.0f;
-    sampleState(current_, phase_, w, *model, *r);
-    if (previous_ >= 0 && w < 1.0f) sampleState(previous_, previousPhase_, 1.0f - w, *model, *r);
-    pose.finish(model->rest, model->restMorph);
+    sampled_ = {current_, previous_ >= 0 && w < 1.0f ? previous_ : -1, phase_, previousPhase_, w,
+                blendValue(current_), previous_ >= 0 ? blendValue(previous_) : 0.0f, model};
+    deferredTo_ = &pose;
+    deferredOwner_ = r;
+    pose.defer(*this);
     r->setPosed(true);
+}
+
+void Animator::fillPose(Pose& pose) {
+    const Sampled& s = sampled_;
+    if (s.model && controller_) {
+        sampleState(s.current, s.phase, s.weight, s.blend, *s.model, pose);
+        if (s.previous >= 0) sampleState(s.previous, s.previousPhase, 1.0f - s.weight, s.previousBlend, *s.model, pose);
+        pose.finish(s.model->rest, s.model->restMorph);
+    }
 }
 
 // ---- BoneAttachment ----

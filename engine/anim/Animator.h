@@ -1,7 +1,8 @@
 // Animator: plays the clips of the model on its object's MeshRenderer as its controller
 // (content/animators/<controller>.json) says: states, cross-faded transitions driven by bool and
 // float parameters and triggers. Game code sets the parameters; the animation system moves the
-// states on and samples the pose once a frame, in the animation step.
+// states on once a frame, in the animation step, and the pose is sampled from where they stood
+// then when something first reads it (the drawing, a held gun's muzzle).
 //
 // BoneAttachment (on a child object): keeps the child on a node ("bone") of its parent's
 // animated model, e.g. a gun in "hand_r", following the pose every frame.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/Pose.h"
 #include "engine/core/Component.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Transform.h"
@@ -25,7 +27,7 @@ class Engine;
 class MeshRenderer;
 class Model;
 
-class Animator : public Component {
+class Animator : public Component, private PoseSource {
     TG_COMPONENT(Animator)
 public:
     std::string controller;
@@ -53,19 +55,28 @@ public:
     std::string currentState() const;
     bool inTransition() const { return fade_ < fadeDuration_; }
 
-    // One step of `dt` seconds: transitions, then the pose on the MeshRenderer (the system calls it).
+    // One step of `dt` seconds: transitions, then the pose on the MeshRenderer, sampled when first
+    // read (the system calls it).
     void step(float dt);
 
     void onEnable() override;
+    void onDestroy() override;
+    ~Animator() override;
 
 private:
     bool ready();
+    // The step's pose, played into the renderer's pose when something first reads it: a figure
+    // nobody draws or holds a gun for costs only its states' bookkeeping.
+    void fillPose(Pose& pose) override;
+    void letGoOfPose();
     void setAt(int id, float value) {
         if (id >= 0 && static_cast<std::size_t>(id) < values_.size()) values_[static_cast<std::size_t>(id)] = value;
     }
     int parameter(const std::string& name, bool forSetting) const;
     float stateLength(int state, const Model* model);
-    void sampleState(int state, float phase, float weight, const Model& model, MeshRenderer& r);
+    // `blend`: the state's blend parameter as it stood at the step.
+    void sampleState(int state, float phase, float weight, float blend, const Model& model, Pose& pose);
+    float blendValue(int state) const;
     const AnimationClip* clipOf(const std::string& name, const Model& model) const;
     // Finds every state's clips in `model` by name, once for each model and controller played.
     void indexClips(MeshRenderer& r, const Model& model);
@@ -85,6 +96,15 @@ private:
     std::shared_ptr<const AnimatorController> clipsController_;
     std::vector<const AnimationClip*> clips_;  // every state's clips, state after state
     std::vector<std::size_t> clipStart_;       // where each state's clips start in clips_
+    // What the last step would have sampled, for fillPose: the states, their phases, the fade's
+    // weight and blend parameters then, into whose pose, of which model (held by the pose).
+    struct Sampled {
+        int current = -1, previous = -1;
+        float phase = 0.0f, previousPhase = 0.0f, weight = 1.0f, blend = 0.0f, previousBlend = 0.0f;
+        const Model* model = nullptr;
+    } sampled_;
+    Pose* deferredTo_ = nullptr;  // the renderer's pose that will ask, while it may
+    Ref<MeshRenderer> deferredOwner_;
     mutable std::vector<std::string> reportedNames_;
     std::vector<std::string> reportedClips_;
 };

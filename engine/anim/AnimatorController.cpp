@@ -230,6 +230,21 @@ Cache& cache() {
 
 }  // namespace
 
+const std::vector<int>& AnimatorController::leaving(int state) const {
+    if (leaving_.size() != states.size() || leavingFor_ != transitions.size()) {
+        leaving_.assign(states.size(), {});
+        leavingFor_ = transitions.size();
+        for (std::size_t s = 0; s < states.size(); ++s)
+            for (std::size_t i = 0; i < transitions.size(); ++i) {
+                const AnimatorTransition& t = transitions[i];
+                if (t.from >= 0 ? t.from == static_cast<int>(s) : t.to != static_cast<int>(s))
+                    leaving_[s].push_back(static_cast<int>(i));
+            }
+    }
+    static const std::vector<int> none;
+    return state >= 0 && static_cast<std::size_t>(state) < leaving_.size() ? leaving_[static_cast<std::size_t>(state)] : none;
+}
+
 std::shared_ptr<const AnimatorController> AnimatorController::read(const std::string& path, const std::string& name,
                                                                    std::vector<std::string>& errors) {
     ParseResult parsed = readJsonFile(path);

@@ -66,6 +66,9 @@ public:
 
     int parameterIndex(const std::string& parameter) const;  // -1 when absent
     int stateIndex(const std::string& state) const;
+    // The transitions that may leave `state` (an index into states), as places in `transitions`
+    // in their order there: its own, and those from any state but the ones into it.
+    const std::vector<int>& leaving(int state) const;
 
     // Reads a controller file; null, with every fault (file, entry and key named) in `errors`.
     static std::shared_ptr<const AnimatorController> read(const std::string& path, const std::string& name,
@@ -73,6 +76,10 @@ public:
     // content/animators/<name>.json, read once per process (null, logged once, when it cannot be).
     static std::shared_ptr<const AnimatorController> get(const std::string& name);
     static void clearCache();
+
+private:
+    mutable std::vector<std::vector<int>> leaving_;  // by state, worked out at the first ask
+    mutable std::size_t leavingFor_ = 0;             // the number of transitions it was for
 };
 
 }  // namespace tg

@@ -26,6 +26,7 @@ void Pose::resize(std::size_t nodes, std::size_t morphCount) {
     finished_ = false;
     anySettled_ = false;
     morphSummed_ = true;
+    source_ = nullptr;
 }
 
 void Pose::clear() {
@@ -37,6 +38,7 @@ void Pose::clear() {
     restMorph_ = nullptr;
     finished_ = false;
     morphSummed_ = false;
+    source_ = nullptr;
 }
 
 void Pose::accumulateTranslation(std::size_t node, const Vec3& v, float w) const {
@@ -58,6 +60,7 @@ void Pose::accumulateScale(std::size_t node, const Vec3& v, float w) const {
 }
 
 void Pose::play(const AnimationClip& clip, float time, float w) {
+    fill();  // a deferred source's clips came first
     if (w <= 0.0f) return;
     played_.push_back({&clip, time, w});
     morphSummed_ = false;
@@ -129,6 +132,7 @@ void Pose::settleOne(std::size_t node) const {
 }
 
 void Pose::settle(const std::vector<int>& nodes) const {
+    fill();
     bool any = false;
     for (int i : nodes)
         if (i >= 0 && static_cast<std::size_t>(i) < state_.size() && state_[static_cast<std::size_t>(i)] == Pending) {
@@ -139,6 +143,7 @@ void Pose::settle(const std::vector<int>& nodes) const {
 }
 
 void Pose::settleAll() const {
+    fill();
     bool any = false;
     for (std::uint8_t& s : state_)
         if (s == Pending) {
@@ -181,11 +186,13 @@ void Pose::sumMorphs() const {
 }
 
 const std::vector<float>& Pose::morph() const {
+    fill();
     if (!morphSummed_) sumMorphs();
     return morph_;
 }
 
 void Pose::finish(const std::vector<NodeRest>& rest, const std::vector<float>& restMorph) {
+    fill();
     rest_ = &rest;
     finished_ = true;
     // Nodes read before now are completed now; the rest as they are read.
@@ -197,6 +204,7 @@ void Pose::finish(const std::vector<NodeRest>& rest, const std::vector<float>& r
 }
 
 Quat Pose::rotation(std::size_t node) const {
+    fill();
     settleNode(node);
     const Vec4& v = rotation_[node];
     const float len = glm::length(v);

@@ -20,6 +20,17 @@ namespace tg {
 
 class AnimationClip;
 struct AnimationChannel;
+class Pose;
+
+// Who plays its clips into a pose only when the pose is first read (an animator): handed to
+// Pose::defer, it is asked once, before the first read after the pose was cleared.
+class PoseSource {
+public:
+    virtual void fillPose(Pose& pose) = 0;
+
+protected:
+    ~PoseSource() = default;
+};
 
 struct NodeRest {
     Vec3 translation{0.0f};
@@ -33,6 +44,12 @@ public:
     // end to end); the sizes stay, so a pose reused every frame allocates nothing.
     void resize(std::size_t nodes, std::size_t morphCount);
     void clear();  // every weight back to 0, ready for this frame's clips
+
+    // After clear(): this frame's clips and finish() come from `source`, asked at the first read
+    // (or at play(), finish() or playDeferred()). A source that goes away or would play something
+    // else first has itself asked with playDeferred().
+    void defer(PoseSource& source) { source_ = &source; }
+    void playDeferred() const { fill(); }
 
     // Adds `clip` at `time` seconds into it (already wrapped or held at its ends) with weight w,
     // worked out node by node as they are read (AnimationClip::sample wraps the time and calls
@@ -52,11 +69,13 @@ public:
 
     std::size_t nodeCount() const { return translation_.size(); }
     const Vec3& translation(std::size_t node) const {
+        fill();
         settleNode(node);
         return translation_[node];
     }
     Quat rotation(std::size_t node) const;
     const Vec3& scale(std::size_t node) const {
+        fill();
         settleNode(node);
         return scale_[node];
     }
@@ -73,6 +92,15 @@ private:
         float time, w;
     };
     enum : std::uint8_t { Pending = 0, Wanted = 1, Settled = 2 };
+    // The deferred source's clips, played in now (the pose's sums are all worked out lazily, so
+    // playing them in is part of reading it).
+    void fill() const {
+        if (source_) {
+            PoseSource* s = source_;
+            source_ = nullptr;
+            s->fillPose(const_cast<Pose&>(*this));
+        }
+    }
     void sumMorphs() const;
     void settleNode(std::size_t node) const {
         if (state_[node] != Settled) settleOne(node);
@@ -100,6 +128,7 @@ private:
     mutable bool morphSummed_ = true;
     mutable std::vector<float> morph_, wM_;
     std::shared_ptr<const void> owner_;
+    mutable PoseSource* source_ = nullptr;
 };
 
 }  // namespace tg

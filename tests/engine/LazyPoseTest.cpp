@@ -191,4 +191,58 @@ TEST(LazyPose, AGunPutInTheHandWhenReadIsWhereEveryStepWouldHavePutIt) {
     Log::setConsole(true);
 }
 
+// An animator's pose is sampled when first read, from where its states stood at the step: what
+// changes between the step and the read (a blend's parameter, a trigger, another controller named,
+// the animator destroyed) must not show in it.
+TEST(LazyPose, APoseSampledWhenReadIsTheStepsWhateverChangesBeforeTheRead) {
+    tgtest::registerAll();
+    Log::setConsole(false);
+    const std::string before = Models::contentDir();
+    Models::setContentDir(Fixtures);
+    Models::clear();
+    AnimatorController::clearCache();
+    {
+        struct Case {
+            const char* what;
+            std::function<void(Animator&)> change;
+        };
+        const Case cases[] = {
+            {"the blend's parameter moved", [](Animator& a) { a.setFloat("Speed", 1.9f); }},
+            {"a trigger set", [](Animator& a) { a.setTrigger("Flick"); }},
+            {"another controller named",
+             [](Animator& a) {
+                 a.controller = "Missing";
+                 a.setFloat("Speed", 0.0f);
+             }},
+        };
+        auto pose = [](Arm& arm) -> const Pose& { return arm.engine.find("Arm")->getComponent<MeshRenderer>()->pose(); };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Arm read(true), changed(true);
+            for (Arm* a : {&read, &changed}) {
+                a->animator->setFloat("Speed", 0.7f);  // into the blend, between its two clips
+                for (int f = 0; f < 9; ++f) a->engine.frame(1.0 / 60);
+            }
+            ASSERT_EQ(read.animator->currentState(), "Moving");
+            const std::vector<Placement> atStep = readAll(pose(read));
+            c.change(*changed.animator);
+            EXPECT_TRUE(readAll(pose(changed)) == atStep);
+        }
+        // Destroyed before anything read its last step's pose: the figure keeps that pose, it does
+        // not fall to nothing.
+        Arm gone(true);
+        gone.animator->setBool("Bent", true);
+        for (int f = 0; f < 9; ++f) gone.engine.frame(1.0 / 60);
+        gone.engine.destroy(*gone.animator);
+        gone.engine.frame(1.0 / 60);
+        const Pose& left = pose(gone);
+        const int root = gone.engine.find("Arm")->getComponent<MeshRenderer>()->model()->nodeIndex("root");
+        EXPECT_GT(glm::length(left.scale(static_cast<std::size_t>(root))), 0.5f);
+    }
+    Models::clear();
+    Models::setContentDir(before);
+    AnimatorController::clearCache();
+    Log::setConsole(true);
+}
+
 }  // namespace
