@@ -197,7 +197,7 @@ void TrafficCar::pose() {
     }
     heading.y = 0.0f;
     transform().setPosition(at);
-    if (glm::length(heading) > 1e-4f) transform().setRotation(lookRotation(glm::normalize(heading)));
+    if (glm::length(heading) > 1e-4f) transform().setRotation(facing_.along(heading));
 }
 
 std::string TrafficCar::dumpText() const {

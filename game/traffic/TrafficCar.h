@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "game/traffic/FlatFacing.h"
 #include "game/traffic/LaneNetwork.h"
 #include "game/traffic/StreetDice.h"
 
@@ -65,6 +66,7 @@ private:
     float waited_ = 0.0f;
     float pushThrough_ = 0.0f;  // seconds left of ignoring other cars
     StreetDice dice_;
+    FlatFacing facing_;
 };
 
 }  // namespace tg::game

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 
@@ -13,6 +14,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/mission/RocketColisionChecker.h"
+#include "game/traffic/FlatFacing.h"
 #include "game/traffic/LaneNetwork.h"
 #include "game/traffic/StreetLife.h"
 #include "game/traffic/TrafficCar.h"
@@ -70,6 +72,20 @@ float offLine(const Lane& l, const Vec3& p) {
 
 // A junction at the origin: a lane coming up from the south on the right of its street, and the
 // four ways on from its end.
+// A car or a walker turns to the way it goes as if the rotation were worked out afresh every
+// frame, to the bit: the same way again, a new one, one it had before, a way that differs from
+// the last in its last bit or only in the sign of nought.
+TEST(Traffic, TheWayAnyoneFacesIsWorkedOutAfreshWheneverTheWayChanges) {
+    const Vec3 ways[] = {{0, 0, 1},  {0, 0, 1},   {3, 0, 4},  {0, 0, 1},   {-0.0f, 0, 1}, {0, 0, 1},
+                         {1, 0, 1},  {std::nextafter(1.0f, 2.0f), 0, 1}, {1, 0, 1}, {-2, 0, -0.5f}};
+    FlatFacing facing;
+    for (const Vec3& w : ways) {
+        const Quat want = lookRotation(glm::normalize(w));
+        const Quat got = facing.along(w);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof(Quat)), 0) << w.x << " " << w.z;
+    }
+}
+
 TEST(Traffic, ACarKeepsItsLaneAndTakesTheJunctionsCurveOntoTheNext) {
     struct Way {
         const char* name;
