@@ -1,5 +1,6 @@
 #include "game/traffic/Civilian.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -99,22 +100,33 @@ void Civilian::chooseNext() {
     }
 }
 
+void Civilian::showPace(Animator* anim) {
+    if (!anim) return;
+    // The parameter's place is looked up again only when the animator or its controller changes.
+    if (const AnimatorController* c = anim->controllerInUse(); c != speedFor_ || anim->handle() != speedOf_) {
+        speedFor_ = c;
+        speedOf_ = anim->handle();
+        speedId_ = anim->parameterId("Speed");
+    }
+    anim->setFloatAt(speedId_, std::isfinite(pace_) ? pace_ : 0.0f);
+}
+
 void Civilian::onUpdate() {
     const float dt = Time::deltaTime();
     Animator* anim = getComponent<Animator>();
-    if (dead()) {
+    const CivilainHealthManager* health = getComponent<CivilainHealthManager>();
+    if (health && health->dead) {
         pace_ = 0.0f;
-        if (anim) anim->setFloat("Speed", 0.0f);
+        showPace(anim);
         return;
     }
     fleeLeft_ = std::max(0.0f, fleeLeft_ - dt);
     WalkPaths* paths = paths_.get();
     // Someone struck by an attacker freezes where they stand.
-    const CivilainHealthManager* health = getComponent<CivilainHealthManager>();
     const bool struck = health && health->health < health->maxHealth();
     if (!paths || to_ < 0 || dt <= 0.0f || struck || (standing && !fleeing())) {
         pace_ = 0.0f;
-        if (anim) anim->setFloat("Speed", 0.0f);
+        showPace(anim);
         return;
     }
     pace_ = fleeing() ? runSpeed : walkSpeed;
@@ -135,7 +147,7 @@ void Civilian::onUpdate() {
         chooseNext();
     }
     pose();
-    if (anim) anim->setFloat("Speed", pace_);
+    showPace(anim);
 }
 
 void Civilian::pose() {
@@ -150,7 +162,7 @@ void Civilian::pose() {
     const Vec3 dir = len > 1e-4f ? (b - a) / len : Vec3(0, 0, 1);
     transform().setPosition(a + dir * along_);
     const Vec3 flat(dir.x, 0.0f, dir.z);
-    if (glm::length(flat) > 1e-4f) transform().setRotation(lookRotation(glm::normalize(flat)));
+    if (glm::length(flat) > 1e-4f) transform().setRotation(facing_.along(flat));
 }
 
 std::string Civilian::dumpText() const {

@@ -7,7 +7,13 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "game/traffic/FlatFacing.h"
 #include "game/traffic/StreetDice.h"
+
+namespace tg {
+class Animator;
+class AnimatorController;
+}  // namespace tg
 
 namespace tg::game {
 
@@ -42,6 +48,8 @@ public:
 private:
     void chooseNext();
     void pose();
+    // The animator's "Speed" set to the pace.
+    void showPace(Animator* anim);
 
     Ref<WalkPaths> paths_;
     int from_ = -1, to_ = -1;
@@ -50,6 +58,10 @@ private:
     Vec3 threat_{0.0f};
     float pace_ = 0.0f;
     StreetDice dice_;
+    FlatFacing facing_;
+    const AnimatorController* speedFor_ = nullptr;  // what speedId_ was looked up in
+    Handle speedOf_;
+    int speedId_ = -1;
 };
 
 }  // namespace tg::game

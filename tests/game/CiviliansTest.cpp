@@ -8,10 +8,13 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Models.h"
 #include "game/characters/Gun.h"
 #include "game/mission/CivilainHealthManager.h"
 #include "game/mission/ObjectiveHandler.h"
@@ -124,6 +127,61 @@ TEST(Civilians, StruckTheyFreezeAndDeadTheyStopForGood) {
 }
 
 // In a level: every shot fired and every blast is heard by the people near it, not by those far off.
+// The animator's "Speed" is the walker's pace, also once the animator plays another controller
+// (with "Speed" in another place) or a new animator takes over.
+TEST(Civilians, TheirAnimatorsSpeedIsTheirPace) {
+    const std::string before = Models::contentDir();
+    Models::setContentDir(TOWNGUARD_TEST_FIXTURES);
+    AnimatorController::clearCache();
+    {
+        Pavement p;
+        Civilian& c = p.person(0);
+        Animator* a = &c.gameObject().addComponent<Animator>();
+        a->controller = "Arm";  // "Speed" second
+        CivilainHealthManager& h = *c.getComponent<CivilainHealthManager>();
+        const struct {
+            const char* what;
+            std::function<void()> make;
+            float speed;
+        } steps[] = {
+            {"walking", [] {}, c.walkSpeed},
+            {"running", [&] { c.alarm(c.transform().position()); }, c.runSpeed},
+            {"another controller", [&] { a->controller = "Walker"; }, c.runSpeed},  // "Speed" first
+            {"a new animator",
+             [&] {
+                 p.engine.destroy(*a);
+                 p.seconds(0.1);
+                 a = &c.gameObject().addComponent<Animator>();
+                 a->controller = "Arm";
+             },
+             c.runSpeed},
+            {"struck", [&] { h.health = 15.0f; }, 0.0f},
+            {"healed", [&] { h.health = h.maxHealth(); }, c.runSpeed},
+            {"dead", [&] { h.dead = true; }, 0.0f},
+        };
+        for (const auto& s : steps) {
+            s.make();
+            p.seconds(0.25);
+            EXPECT_FLOAT_EQ(a->getFloat("Speed"), s.speed) << s.what;
+        }
+        // An animator with nothing to play says so once, and so does the next one in its place.
+        int told = 0;
+        const int listening = Log::addListener([&](const LogRecord& r) {
+            told += r.message.find("has no controller, so no parameter \"Speed\"") != std::string::npos;
+        });
+        for (int i = 1; i <= 2; ++i) {
+            p.engine.destroy(*a);
+            p.seconds(0.1);
+            a = &c.gameObject().addComponent<Animator>();
+            p.seconds(0.25);
+            EXPECT_EQ(told, i) << "animator " << i;
+        }
+        Log::removeListener(listening);
+    }
+    Models::setContentDir(before);
+    AnimatorController::clearCache();
+}
+
 TEST(Civilians, TheLevelsPeopleHearEveryShotAndBlastNearThem) {
     for (bool blast : {false, true}) {
         SCOPED_TRACE(blast ? "a blast" : "a shot");
