@@ -201,8 +201,10 @@ void StreetLife::listen() {
         blasts_.emplace_back(blast);
         alarm(blast->transform().position());
     }
-    std::erase_if(blasts_, [](const Ref<Explosion>& b) { return !b; });
-    std::erase_if(guns_, [](const auto& g) { return !g.first; });
+    // A kept reference names the gun or blast it was made from, so it is empty exactly when its
+    // handle no longer resolves: the cast each reading does is not needed.
+    std::erase_if(blasts_, [](const Ref<Explosion>& b) { return !Object::resolve(b.handle()); });
+    std::erase_if(guns_, [](const auto& g) { return !Object::resolve(g.first.handle()); });
 }
 
 void StreetLife::alarm(const Vec3& where) {
