@@ -66,9 +66,16 @@ void MiniMap::onLateUpdate() {
                 shown_.push_back({at, MapMarker::colorOf(MarkerKind::Objective)});
         }
     }
-    for (std::size_t i = 0; i < shown_.size(); ++i) place(i, shown_[i]);
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        // The dots made in earlier frames, a hundred of them in a big fight, without a call each.
+        Image* img = i < pool_.size() ? pool_[i].liveImage() : nullptr;
+        if (img)
+            show(*img, pool_[i].liveRect(), shown_[i]);
+        else
+            place(i, shown_[i]);
+    }
     for (std::size_t i = shown_.size(); i < pool_.size(); ++i)
-        if (Image* img = pool_[i].image.get()) img->gameObject().setActive(false);
+        if (Image* img = pool_[i].liveImage()) img->gameObject().setActive(false);
 }
 
 const MapMarker* MiniMap::markerOf(std::size_t i, const GameObject& enemy) {
@@ -85,22 +92,23 @@ const MapMarker* MiniMap::markerOf(std::size_t i, const GameObject& enemy) {
 }
 
 void MiniMap::place(std::size_t i, const Dot& d) {
-    Image* img = i < pool_.size() ? pool_[i].image.get() : nullptr;
-    UiRect* rect = nullptr;
-    if (!img) {
-        GameObject& o = engine().createObject("Dot", &gameObject());
-        auto& r = o.addComponent<UiRect>();
-        r.size = Vec2(dotSize, dotSize);
-        img = &o.addComponent<Image>();
-        if (i >= pool_.size()) pool_.resize(i + 1);
-        pool_[i] = PooledDot{*img, r};
-        rect = &r;
-    } else {
-        rect = pool_[i].rect.get();
+    if (Image* img = i < pool_.size() ? pool_[i].liveImage() : nullptr) {
+        show(*img, pool_[i].liveRect(), d);
+        return;
     }
-    GameObject& o = img->gameObject();
+    GameObject& o = engine().createObject("Dot", &gameObject());
+    auto& r = o.addComponent<UiRect>();
+    r.size = Vec2(dotSize, dotSize);
+    Image& img = o.addComponent<Image>();
+    if (i >= pool_.size()) pool_.resize(i + 1);
+    pool_[i] = PooledDot{img.handle(), r.handle()};
+    show(img, &r, d);
+}
+
+inline void MiniMap::show(Image& img, UiRect* rect, const Dot& d) {
+    GameObject& o = img.gameObject();
     if (!o.activeSelf()) o.setActive(true);
-    img->color = d.color;
+    img.color = d.color;
     // The rect the dot was made with, unless that one has gone since.
     if (!rect) rect = o.getComponent<UiRect>();
     if (rect) rect->anchoredPosition = d.at;

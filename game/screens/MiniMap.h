@@ -32,14 +32,19 @@ public:
     const std::vector<Dot>& dots() const { return shown_; }
 
 private:
+    // Shows dot `i` as `d`, making it first where it has none.
     void place(std::size_t i, const Dot& d);
+    void show(Image& img, UiRect* rect, const Dot& d);
     // The map marker an enemy carries, if any, as getComponent<MapMarker> finds it.
     const MapMarker* markerOf(std::size_t i, const GameObject& enemy);
 
-    // A dot: its image and its rect, both made by the map on the dot's own object.
+    // A dot: the handles of its image and its rect, both made by the map on the dot's own object
+    // (each reads as nothing once it has gone).
     struct PooledDot {
-        Ref<Image> image;
-        Ref<UiRect> rect;
+        Handle image;
+        Handle rect;
+        Image* liveImage() const { return static_cast<Image*>(Object::resolve(image)); }
+        UiRect* liveRect() const { return static_cast<UiRect*>(Object::resolve(rect)); }
     };
     // What the enemy at a place in the list of enemies was last found to carry: kept while it is
     // the same object and no component has been added to it or destroyed on it since.
