@@ -62,7 +62,6 @@ Engine::~Engine() {
     if (Engine::running_ == this) Engine::running_ = live.empty() ? nullptr : live.back();
 }
 
-Engine* Engine::current() { return Engine::running_; }
 
 // ---- frame ----
 

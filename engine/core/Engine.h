@@ -62,7 +62,7 @@ public:
 
     // The engine the frame loop is running (else the one made last of those alive); Time,
     // Random, the component helpers and the systems' static facades use it.
-    static Engine* current();
+    static Engine* current() { return running_; }
 
     // ---- systems (see EngineSystem.h) ----
     // Makes a T (given the engine first when it takes one), owned by the engine, and returns it.
