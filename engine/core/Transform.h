@@ -32,6 +32,8 @@ float quatToYaw(const Quat& q);
 // The rotation that turns +Z towards `forward` with its up as close to `up` as it can be.
 Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
 Quat angleAxis(float degrees, const Vec3& axis);
+// angleAxis(degrees, up), to the bit, without normalising the axis every time.
+inline Quat yawRotation(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0.0f, 1.0f, 0.0f)); }
 
 class Transform {
 public:

@@ -282,7 +282,17 @@ void CharacterMotor::turnTowards(float yaw, float dt) {
     const float current = facingYaw();
     const float d = deltaAngle(current, yaw);
     const float step = std::clamp(d, -TurnSpeed * dt, TurnSpeed * dt);
-    transform().setRotation(angleAxis(current + step, Vec3(0, 1, 0)));
+    const float to = current + step;
+    Transform& t = transform();
+    // The very turn of last time onto the rotation it left (a fighter holding its aim) would set
+    // that rotation again: nothing to do. Only where the rotation is the object's own.
+    if (turned_ && !t.parent() && std::memcmp(&to, &turnedTo_, sizeof to) == 0 &&
+        std::memcmp(&yawFrom_, &turnLeft_, sizeof turnLeft_) == 0)
+        return;
+    t.setRotation(yawRotation(to));
+    turned_ = !t.parent();
+    turnedTo_ = to;
+    turnLeft_ = t.localRotation();
 }
 
 bool CharacterMotor::blocked(float atHeight, const Vec3& dir, float distance) const {

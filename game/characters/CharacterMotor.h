@@ -145,6 +145,10 @@ private:
     Quat yawFrom_{1.0f, 0.0f, 0.0f, 0.0f};  // the rotation yawRead_ was read from
     float yawRead_ = 0.0f;
     bool yawKnown_ = false;
+    // The last turn: the yaw it was set to, and the rotation that left.
+    float turnedTo_ = 0.0f;
+    Quat turnLeft_{1.0f, 0.0f, 0.0f, 0.0f};
+    bool turned_ = false;
     Vec3 lookWay_{0.0f};  // the way to the look target the two below were read from
     float lookWayYaw_ = 0.0f;
     bool lookFar_ = false;  // that way is more than a few centimetres across the ground

@@ -120,6 +120,14 @@ TEST_F(TransformTest, YawAloneIsTheYawOfTheThreeAngles) {
     }
 }
 
+// A turn about the vertical made without normalising the axis is the general one to the bit.
+TEST_F(TransformTest, AYawRotationIsTheTurnAboutUpToTheBit) {
+    for (float degrees : {0.0f, -0.0f, 1e-7f, 33.3f, -90.0f, 179.9999f, 180.0f, 359.99f, 725.5f, -1234.5f}) {
+        const Quat general = angleAxis(degrees, Vec3(0, 1, 0)), yaw = yawRotation(degrees);
+        EXPECT_EQ(std::memcmp(&general, &yaw, sizeof yaw), 0) << degrees;
+    }
+}
+
 TEST_F(TransformTest, DirectionsFollowTheRotation) {
     struct Case {
         Vec3 euler, forward, right, up;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -64,6 +65,29 @@ TEST(MotorTurn, AFighterTurnsFromTheWayItActuallyFaces) {
             EXPECT_NEAR(wrap180(o.transform().eulerAngles().y - want), 0.0f, 1e-3f) << "frame " << f << " from " << from;
         }
     }
+}
+
+// A fighter holding its aim is left as it stands; but turned from outside, if only to the same
+// turn written the other way about (the negated quaternion), it is set back to its own turn.
+TEST(MotorTurn, AFighterHoldingItsAimIsSetAgainOnceTurnedFromOutside) {
+    tgtest::registerAll();
+    Engine engine;
+    GameObject& o = engine.createObject("Fighter");
+    CharacterMotor& motor = o.addComponent<CharacterMotor>();
+    for (int f = 0; f < 120; ++f) {
+        motor.inputLookAt(Vec3(30, 0, 40));
+        engine.frame(Dt);
+    }
+    const Quat held = o.transform().rotation();
+    motor.inputLookAt(Vec3(30, 0, 40));
+    engine.frame(Dt);
+    const Quat still = o.transform().rotation();
+    ASSERT_EQ(std::memcmp(&held, &still, sizeof held), 0) << "it holds its aim";
+    o.transform().setRotation(-held);
+    motor.inputLookAt(Vec3(30, 0, 40));
+    engine.frame(Dt);
+    const Quat after = o.transform().rotation();
+    EXPECT_EQ(std::memcmp(&held, &after, sizeof held), 0) << after.w << " against " << held.w;
 }
 
 // The way it looks follows the point it is told to look at, also when it stands still and only
