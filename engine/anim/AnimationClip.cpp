@@ -46,6 +46,22 @@ void AnimationChannel::keysAt(float time, std::size_t& i, std::size_t& j, float&
     j = times.empty() ? 0 : std::min(i + 1, times.size() - 1);
 }
 
+const std::vector<int>& AnimationClip::channelsOf(int node) const {
+    if (byNodeFor_ != channels.size() || (channels.empty() && !byNode_.empty())) {
+        byNode_.clear();
+        byNodeFor_ = channels.size();
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            const AnimationChannel& c = channels[i];
+            if (c.path == ChannelPath::Weights || c.times.empty() || c.target < 0) continue;
+            const auto n = static_cast<std::size_t>(c.target);
+            if (n >= byNode_.size()) byNode_.resize(n + 1);
+            byNode_[n].push_back(static_cast<int>(i));
+        }
+    }
+    static const std::vector<int> none;
+    return node >= 0 && static_cast<std::size_t>(node) < byNode_.size() ? byNode_[static_cast<std::size_t>(node)] : none;
+}
+
 void AnimationClip::sample(float time, bool loop, float weight, Pose& pose) const {
     if (weight <= 0.0f) return;
     pose.play(*this, localTime(time, loop), weight);

@@ -36,6 +36,13 @@ public:
     void sample(float time, bool loop, float weight, Pose& pose) const;
     // The time inside the clip that `time` comes to.
     float localTime(float time, bool loop) const;
+    // The places in `channels` of the node channels (not morph weights) that move `node`, in
+    // their order there; empty for a node it does not move.
+    const std::vector<int>& channelsOf(int node) const;
+
+private:
+    mutable std::vector<std::vector<int>> byNode_;  // worked out at the first ask
+    mutable std::size_t byNodeFor_ = 0;             // the number of channels it was for
 };
 
 }  // namespace tg

@@ -126,20 +126,45 @@ void Pose::settleWanted() const {
         }
 }
 
+// Node by node the sums take the same additions in the same order as settleWanted's: clip after
+// clip, each clip's channels in their order.
+void Pose::settleListed(const std::vector<int>& nodes) const {
+    for (int n : nodes) {
+        const auto i = static_cast<std::size_t>(n);
+        translation_[i] = scale_[i] = Vec3(0.0f);
+        rotation_[i] = Vec4(0.0f);
+        wT_[i] = wR_[i] = wS_[i] = 0.0f;
+    }
+    for (const Played& p : played_)
+        for (int n : nodes)
+            for (int c : p.clip->channelsOf(n)) addChannel(p.clip->channels[static_cast<std::size_t>(c)], p.time, p.w);
+    for (int n : nodes) {
+        complete(static_cast<std::size_t>(n));
+        state_[static_cast<std::size_t>(n)] = Settled;
+    }
+    anySettled_ = true;
+}
+
 void Pose::settleOne(std::size_t node) const {
     state_[node] = Wanted;
-    settleWanted();
+    listed_.assign(1, static_cast<int>(node));
+    settleListed(listed_);
 }
 
 void Pose::settle(const std::vector<int>& nodes) const {
     fill();
-    bool any = false;
+    listed_.clear();
     for (int i : nodes)
         if (i >= 0 && static_cast<std::size_t>(i) < state_.size() && state_[static_cast<std::size_t>(i)] == Pending) {
             state_[static_cast<std::size_t>(i)] = Wanted;
-            any = true;
+            listed_.push_back(i);
         }
-    if (any) settleWanted();
+    if (listed_.empty()) return;
+    // A few nodes (a hand's chain) are summed from their own channels; many, in one pass over all.
+    if (listed_.size() * 4 < state_.size())
+        settleListed(listed_);
+    else
+        settleWanted();
 }
 
 void Pose::settleAll() const {

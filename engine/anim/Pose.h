@@ -107,6 +107,8 @@ private:
     }
     void settleOne(std::size_t node) const;
     void settleWanted() const;  // every Wanted node, from the played clips, then completed
+    // The same for a few nodes, all of them Wanted and none twice: only their channels are read.
+    void settleListed(const std::vector<int>& nodes) const;
     void addChannel(const AnimationChannel& c, float time, float w) const;
     void accumulateTranslation(std::size_t node, const Vec3& v, float w) const;
     void accumulateRotation(std::size_t node, const Quat& q, float w) const;
@@ -118,6 +120,7 @@ private:
     mutable std::vector<Vec4> rotation_;  // summed quaternions (x, y, z, w), kept in one hemisphere
     mutable std::vector<float> wT_, wR_, wS_;
     mutable std::vector<std::uint8_t> state_;
+    mutable std::vector<int> listed_;  // the few nodes a read asks for
     std::vector<Played> played_;
     const std::vector<NodeRest>* rest_ = nullptr;
     const std::vector<float>* restMorph_ = nullptr;
