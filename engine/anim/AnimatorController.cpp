@@ -230,19 +230,19 @@ Cache& cache() {
 
 }  // namespace
 
-const std::vector<int>& AnimatorController::leaving(int state) const {
-    if (leaving_.size() != states.size() || leavingFor_ != transitions.size()) {
-        leaving_.assign(states.size(), {});
-        leavingFor_ = transitions.size();
-        for (std::size_t s = 0; s < states.size(); ++s)
-            for (std::size_t i = 0; i < transitions.size(); ++i) {
-                const AnimatorTransition& t = transitions[i];
-                if (t.from >= 0 ? t.from == static_cast<int>(s) : t.to != static_cast<int>(s))
-                    leaving_[s].push_back(static_cast<int>(i));
-            }
-    }
+void AnimatorController::indexTransitions() const {
+    leaving_.assign(states.size(), {});
+    for (std::size_t s = 0; s < states.size(); ++s)
+        for (std::size_t i = 0; i < transitions.size(); ++i) {
+            const AnimatorTransition& t = transitions[i];
+            if (t.from >= 0 ? t.from == static_cast<int>(s) : t.to != static_cast<int>(s))
+                leaving_[s].push_back(static_cast<int>(i));
+        }
+}
+
+const std::vector<int>& AnimatorController::noTransitions() {
     static const std::vector<int> none;
-    return state >= 0 && static_cast<std::size_t>(state) < leaving_.size() ? leaving_[static_cast<std::size_t>(state)] : none;
+    return none;
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::read(const std::string& path, const std::string& name,
@@ -257,6 +257,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::read(const std::st
     const std::size_t before = errors.size();
     Reader{path, errors, *c}.run(*parsed.value);
     if (errors.size() != before) return nullptr;
+    c->indexTransitions();
     return c;
 }
 

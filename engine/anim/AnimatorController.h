@@ -67,8 +67,15 @@ public:
     int parameterIndex(const std::string& parameter) const;  // -1 when absent
     int stateIndex(const std::string& state) const;
     // The transitions that may leave `state` (an index into states), as places in `transitions`
-    // in their order there: its own, and those from any state but the ones into it.
-    const std::vector<int>& leaving(int state) const;
+    // in their order there: its own, and those from any state but the ones into it. Worked out
+    // when the controller is read (or at the first ask for one made otherwise); made again by
+    // indexTransitions() after the transitions change.
+    const std::vector<int>& leaving(int state) const {
+        if (leaving_.size() != states.size()) indexTransitions();
+        return state >= 0 && static_cast<std::size_t>(state) < leaving_.size() ? leaving_[static_cast<std::size_t>(state)]
+                                                                                : noTransitions();
+    }
+    void indexTransitions() const;
 
     // Reads a controller file; null, with every fault (file, entry and key named) in `errors`.
     static std::shared_ptr<const AnimatorController> read(const std::string& path, const std::string& name,
@@ -78,8 +85,8 @@ public:
     static void clearCache();
 
 private:
-    mutable std::vector<std::vector<int>> leaving_;  // by state, worked out at the first ask
-    mutable std::size_t leavingFor_ = 0;             // the number of transitions it was for
+    static const std::vector<int>& noTransitions();
+    mutable std::vector<std::vector<int>> leaving_;  // by state
 };
 
 }  // namespace tg
