@@ -1,6 +1,7 @@
 // The silent back end: voices as state, advanced by the real step.
 #include "engine/audio/SilentAudioBackend.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tg {
@@ -58,6 +59,7 @@ std::vector<SilentAudioBackend::Voice> SilentAudioBackend::voices() const {
     std::vector<Voice> out;
     out.reserve(voices_.size());
     for (auto& [id, v] : voices_) out.push_back(v);
+    std::sort(out.begin(), out.end(), [](const Voice& a, const Voice& b) { return a.id < b.id; });
     return out;
 }
 

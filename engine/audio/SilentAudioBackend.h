@@ -4,7 +4,7 @@
 // Tests read the voices to see what a player would hear.
 #pragma once
 
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,9 @@ public:
     float audibleVolume(VoiceId id) const;
 
 private:
-    std::map<VoiceId, Voice> voices_;
+    // By id, which counts up from 1: looked up several times a frame for each of a fight's
+    // hundred voices. Nothing here depends on the order they are walked in; voices() sorts.
+    std::unordered_map<VoiceId, Voice> voices_;
     VoiceId next_ = 1;
     float master_ = 1.0f;
 };
