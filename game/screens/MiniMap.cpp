@@ -17,6 +17,21 @@ void MiniMap::describe(Schema<MiniMap>& s) {
     s.field("dotSize", &MiniMap::dotSize);
 }
 
+inline MiniMap::EnemyParts MiniMap::partsOf(std::size_t i, const GameObject& enemy) {
+    // A hundred enemies are asked every frame, and hardly one ever gains or loses a component;
+    // each question walks the enemy's components whenever other questions have pushed its answer
+    // out of the object's own memory. Empty handles read as none.
+    if (i >= enemies_.size()) enemies_.resize(i + 1);
+    EnemyFound& k = enemies_[i];
+    if (k.enemy == enemy.handle() && k.version == enemy.componentsVersion())
+        return {static_cast<const CharacterMotor*>(Object::resolve(k.motor)),
+                static_cast<const MapMarker*>(Object::resolve(k.marker))};
+    const CharacterMotor* m = enemy.getComponent<CharacterMotor>();
+    const MapMarker* mk = enemy.getComponent<MapMarker>();
+    k = EnemyFound{enemy.handle(), enemy.componentsVersion(), m ? m->handle() : Handle{}, mk ? mk->handle() : Handle{}};
+    return {m, mk};
+}
+
 void MiniMap::onLateUpdate() {
     shown_.clear();
     GameObject* soldier = Player.get();
@@ -49,8 +64,7 @@ void MiniMap::onLateUpdate() {
         std::size_t nth = 0;
         for (AIController* ai : engine().liveComponents<AIController>()) {
             GameObject& e = ai->gameObject();
-            const CharacterMotor* m = e.getComponent<CharacterMotor>();
-            const MapMarker* mk = markerOf(nth++, e);
+            const auto [m, mk] = partsOf(nth++, e);
             if ((m && !m->IsAlive) || (mk && !mk->visible())) continue;
             if (toMap(e.transform().position(), false, at)) shown_.push_back({at, enemyColor});
         }
@@ -76,19 +90,6 @@ void MiniMap::onLateUpdate() {
     }
     for (std::size_t i = shown_.size(); i < pool_.size(); ++i)
         if (Image* img = pool_[i].liveImage()) img->gameObject().setActive(false);
-}
-
-const MapMarker* MiniMap::markerOf(std::size_t i, const GameObject& enemy) {
-    // A hundred enemies are asked every frame, and hardly one ever gains or loses a marker; the
-    // question itself walks the enemy's components whenever other questions have pushed its
-    // answer out of the object's memory.
-    if (i >= enemyMarkers_.size()) enemyMarkers_.resize(i + 1);
-    EnemyMarker& k = enemyMarkers_[i];
-    if (k.enemy == enemy.handle() && k.version == enemy.componentsVersion())
-        return static_cast<const MapMarker*>(Object::resolve(k.marker));  // the empty handle reads as none
-    const MapMarker* mk = enemy.getComponent<MapMarker>();
-    k = EnemyMarker{enemy.handle(), enemy.componentsVersion(), mk ? mk->handle() : Handle{}};
-    return mk;
 }
 
 void MiniMap::place(std::size_t i, const Dot& d) {

@@ -13,6 +13,7 @@
 
 namespace tg::game {
 
+class CharacterMotor;
 class MapMarker;
 
 class MiniMap : public Component {
@@ -35,8 +36,13 @@ private:
     // Shows dot `i` as `d`, making it first where it has none.
     void place(std::size_t i, const Dot& d);
     void show(Image& img, UiRect* rect, const Dot& d);
-    // The map marker an enemy carries, if any, as getComponent<MapMarker> finds it.
-    const MapMarker* markerOf(std::size_t i, const GameObject& enemy);
+    // What the enemy at place `i` of the list of enemies carries: his motor and his map marker,
+    // each as getComponent finds it (nullptr for none).
+    struct EnemyParts {
+        const CharacterMotor* motor;
+        const MapMarker* marker;
+    };
+    EnemyParts partsOf(std::size_t i, const GameObject& enemy);
 
     // A dot: the handles of its image and its rect, both made by the map on the dot's own object
     // (each reads as nothing once it has gone).
@@ -48,14 +54,14 @@ private:
     };
     // What the enemy at a place in the list of enemies was last found to carry: kept while it is
     // the same object and no component has been added to it or destroyed on it since.
-    struct EnemyMarker {
+    struct EnemyFound {
         Handle enemy;
         std::uint32_t version = 0;
-        Handle marker;  // empty: it carries none
+        Handle motor, marker;  // empty: he carries none
     };
 
     std::vector<PooledDot> pool_;
-    std::vector<EnemyMarker> enemyMarkers_;
+    std::vector<EnemyFound> enemies_;
     std::vector<Dot> shown_;
 };
 

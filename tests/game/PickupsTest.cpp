@@ -377,7 +377,7 @@ TEST(MiniMapHud, TheMapTurnsWithTheView) {
 // What an enemy carries can change under the map at any time: a marker given to him mid-level and
 // hidden takes his dot off, shown again or switched on it brings it back, and so does the marker
 // going; the enemy's place in the list taken by another, with a hidden marker, shows that one's.
-// A dot whose rect has gone is placed by the one it has now.
+// He leaves the map once dead. A dot whose rect has gone is placed by the one it has now.
 TEST(MiniMapHud, AnEnemysDotFollowsTheMarkerHeCarriesNow) {
     Level l;  // level 0: two thugs
     auto& map = *l.m.object("Canvas/HUD/Map").getComponent<MiniMap>();
@@ -403,9 +403,13 @@ TEST(MiniMapHud, AnEnemysDotFollowsTheMarkerHeCarriesNow) {
         {"its enemy gone, the next one in his place carries a hidden one",
          [&] {
              l.m.engine.destroy(first);
-             thugs[1]->addComponent<MapMarker>().hide();
+             MapMarker& his = thugs[1]->addComponent<MapMarker>();
+             his.kind = MarkerKind::Enemy;
+             his.hide();
          },
          1, 1},
+        {"that one's marker shown", [&] { thugs[1]->getComponent<MapMarker>()->show(); }, 2, 2},
+        {"that one dead", [&] { thugs[1]->getComponent<CharacterMotor>()->OnDead(); }, 1, 1},
     };
     for (const auto& s : steps) {
         s.make();
