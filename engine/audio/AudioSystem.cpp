@@ -8,7 +8,6 @@
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/TypeCast.h"
 
 namespace tg {
 namespace {
@@ -133,7 +132,8 @@ void AudioSystem::run(Phase) {
     for (auto it = sources_.begin(); it != sources_.end();) {
         Voices& v = it->second;
         Handle h{static_cast<std::uint32_t>(it->first >> 32), static_cast<std::uint32_t>(it->first)};
-        auto* source = objectCast<AudioSource>(Object::resolve(h));
+        // Only sources are kept here, by their own handles.
+        auto* source = static_cast<AudioSource*>(Object::resolve(h));
         if (!source) {
             stopAll(v);
             it = sources_.erase(it);

@@ -4,7 +4,7 @@
 // is never slowed by the time scale. Sources reach it through current().
 #pragma once
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -64,7 +64,8 @@ private:
 
     Engine& engine_;
     std::unique_ptr<AudioBackend> backend_;
-    std::map<std::uint64_t, Voices> sources_;  // by the source's handle
+    // By the source's handle. Nothing the frame's hand-over does hangs on the order it walks them.
+    std::unordered_map<std::uint64_t, Voices> sources_;
 };
 
 }  // namespace tg
