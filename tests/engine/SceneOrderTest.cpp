@@ -133,8 +133,8 @@ TEST_F(SceneOrderTest, RootsAddedAtTheEndAreNumberedAndUpdatedAsAWalkWouldHaveTh
         keptMade = true;
         frames(2);
         expectNumberedAsWalked();
+        bool done = false;
         if (c.inFrame) {
-            bool done = false;
             a.on["update"] = [&] {
                 if (!done) c.change(e, a.gameObject());
                 done = true;
