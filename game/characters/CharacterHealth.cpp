@@ -1,6 +1,7 @@
 #include "game/characters/CharacterHealth.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Log.h"
 
@@ -25,7 +26,14 @@ float CharacterHealth::fraction() const { return MaxHealth > 0.0f ? Health / Max
 
 void CharacterHealth::onLateUpdate() {
     const float f = fraction();
-    // Each reference looked up once: a hundred bars are set every frame in a big fight.
+    if (shown_ && std::memcmp(&f, &shownFraction_, sizeof f) == 0 && bar.handle() == shownBar_ &&
+        HealthImage.handle() == shownImage_)
+        return;
+    shown_ = true;
+    shownFraction_ = f;
+    shownBar_ = bar.handle();
+    shownImage_ = HealthImage.handle();
+    // Each reference looked up once, and only when there is something new to show.
     if (GameObject* b = bar.get()) b->transform().setLocalScale(Vec3(f, 1.0f, 1.0f));
     // The image shows values outside 0..1 as empty or full.
     if (Image* image = HealthImage.get()) image->fillFraction = f;
@@ -58,6 +66,7 @@ void CharacterHealth::OnHit(HitInfo hit) {
 void CharacterHealth::Heal(float addhealth) {
     Health += addhealth;  // no upper cap: a bar past full shows wider than full
     if (HealthImage) HealthImage->fillFraction = std::clamp(fraction(), 0.0f, 1.0f);
+    shown_ = false;
 }
 
 }  // namespace tg::game

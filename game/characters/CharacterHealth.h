@@ -28,6 +28,12 @@ public:
 
 private:
     void validate(std::vector<std::string>& faults) const;
+    // What the bar and the image were last set to show, and which they were: a hundred bars
+    // stand still in a big fight, and only this component writes them (Heal writes the image
+    // too, and has it written again).
+    bool shown_ = false;
+    float shownFraction_ = 0.0f;
+    Handle shownBar_{}, shownImage_{};
 };
 
 }  // namespace tg::game

@@ -148,6 +148,18 @@ TEST(CharacterHooks, HealingHasNoCapTheImageShowsFullAndTheBarGrowsWider) {
     mine.Heal(100.0f);
     EXPECT_FLOAT_EQ(mine.HealthImage->fillFraction, 1.0f);  // clamped as healing sets it
     EXPECT_FLOAT_EQ(mine.Health, 180.0f);
+    f.m.frames(1);
+    EXPECT_FLOAT_EQ(mine.HealthImage->fillFraction, 1.8f);  // and the frame shows it as it is
+    // Healing by nothing changes no health, but the image it clamped is shown as it is again.
+    mine.Heal(0.0f);
+    EXPECT_FLOAT_EQ(mine.HealthImage->fillFraction, 1.0f);
+    f.m.frames(1);
+    EXPECT_FLOAT_EQ(mine.HealthImage->fillFraction, 1.8f);
+    // A bar put in place of the old is set at once, however still the health stands.
+    GameObject& other = f.m.engine.createObject("OtherBar");
+    h.bar = other.ref();
+    f.m.frames(1);
+    EXPECT_FLOAT_EQ(other.transform().localScale().x, 1.8f);
 }
 
 // Stands in for the impact handler of destroyed mission objects: what it was handed.
