@@ -146,8 +146,9 @@ void AIController::onUpdate() {
         enemyObject = _enemy.get();
         if (!enemyObject) return;
     }
+    // The motor of the soldier it fights: found again once another soldier has taken over.
     CharacterMotor* enemiesMotor = enemyMotor.get();
-    if (!enemiesMotor) {
+    if (!enemiesMotor || &enemiesMotor->gameObject() != enemyObject) {
         enemyMotor = enemyObject->getComponent<CharacterMotor>();
         enemiesMotor = enemyMotor.get();
     }

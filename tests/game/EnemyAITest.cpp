@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
 #include "game/characters/AIController.h"
+#include "game/characters/CharacterHealth.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/Gun.h"
 #include "game/characters/PlayerController.h"
@@ -315,6 +316,32 @@ TEST(EnemyAI, FightsTheSoldierOnlyWhileHeIsInPlayAndAimsWhereHeStands) {
             EXPECT_LE(glm::distance(Vec2(aim.x, aim.z), Vec2(step.at.x, step.at.z)), 0.5f);
         }
     }
+}
+
+// Another soldier taking over (the first one gone from play) is the one fought, by his own
+// motor: none while he is down, as soon as he is up.
+TEST(EnemyAI, FightsTheSoldierWhoTookOverByHisOwnMotor) {
+    Skirmish s({0, 0, 8}, {{"Guard", {0, 0, 0}, 0.0f, ""}});
+    s.seconds(1.0);
+    ASSERT_TRUE(s.ai("Guard").isAware());
+    s.soldier().setActive(false);
+    GameObject& next = s.engine.createObject("NextSoldier");
+    next.transform().setPosition({3, 0, 8});
+    CharacterMotor& motor = next.addComponent<CharacterMotor>();
+    next.addComponent<CharacterHealth>();
+    next.addComponent<PlayerController>();
+    motor.IsAlive = false;
+    s.frames(1);
+    int before = s.shots("Guard");
+    s.seconds(1.0);
+    EXPECT_EQ(s.shots("Guard"), before) << "he is down";
+    motor.IsAlive = true;
+    s.frames(1);
+    before = s.shots("Guard");
+    s.seconds(1.0);
+    EXPECT_GT(s.shots("Guard"), before) << "he is up";
+    const Vec3 aim = s.ai("Guard").aimPoint();
+    EXPECT_LE(glm::distance(Vec2(aim.x, aim.z), Vec2(3.0f, 8.0f)), 0.5f);
 }
 
 }  // namespace
