@@ -47,12 +47,12 @@ void AnimationChannel::keysAt(float time, std::size_t& i, std::size_t& j, float&
 }
 
 const std::vector<int>& AnimationClip::channelsOf(int node) const {
-    if (byNodeFor_ != channels.size() || (channels.empty() && !byNode_.empty())) {
+    if (byNodeFor_ != channels.size()) {
         byNode_.clear();
         byNodeFor_ = channels.size();
         for (std::size_t i = 0; i < channels.size(); ++i) {
             const AnimationChannel& c = channels[i];
-            if (c.path == ChannelPath::Weights || c.times.empty() || c.target < 0) continue;
+            if (!c.movesNode()) continue;
             const auto n = static_cast<std::size_t>(c.target);
             if (n >= byNode_.size()) byNode_.resize(n + 1);
             byNode_[n].push_back(static_cast<int>(i));

@@ -23,6 +23,8 @@ struct AnimationChannel {
     // The keys either side of `time` (i, then j) and how far from i toward j it is, as the channel's
     // interpolation reads them; held at the first and last key.
     void keysAt(float time, std::size_t& i, std::size_t& j, float& f) const;
+    // Whether it moves a node (rather than setting morph weights), and has keys to do it with.
+    bool movesNode() const { return path != ChannelPath::Weights && !times.empty() && target >= 0; }
 };
 
 class AnimationClip {

@@ -113,7 +113,7 @@ float Animator::stateLength(int state, const Model* model) {
         const AnimationClip* c = stateClip(state, 0);
         return c && c->duration > 0.0f ? c->duration : 1.0f;
     }
-    const float v = s.blendParameter >= 0 ? values_[static_cast<std::size_t>(s.blendParameter)] : 0.0f;
+    const float v = blendValue(state);
     float length = 0.0f, total = 0.0f;
     for (std::size_t i = 0; i < s.blend.size(); ++i) {
         float w;

@@ -67,7 +67,7 @@ void Pose::play(const AnimationClip& clip, float time, float w) {
     // A node read before this clip came has its sums already: add the clip to those at once.
     if (!anySettled_) return;
     for (const AnimationChannel& c : clip.channels) {
-        if (c.path == ChannelPath::Weights || c.times.empty() || c.target < 0) continue;
+        if (!c.movesNode()) continue;
         const auto node = static_cast<std::size_t>(c.target);
         if (node < state_.size() && state_[node] == Settled) addChannel(c, time, w);
     }
@@ -104,45 +104,40 @@ void Pose::complete(std::size_t node) const {
     if (wR_[node] < 1.0f) accumulateRotation(node, r.rotation, 1.0f - wR_[node]);
 }
 
+void Pose::zero(std::size_t node) const {
+    translation_[node] = scale_[node] = Vec3(0.0f);
+    rotation_[node] = Vec4(0.0f);
+    wT_[node] = wR_[node] = wS_[node] = 0.0f;
+}
+
+void Pose::settled(std::size_t node) const {
+    complete(node);
+    state_[node] = Settled;
+    anySettled_ = true;
+}
+
 void Pose::settleWanted() const {
     const std::size_t n = state_.size();
     for (std::size_t i = 0; i < n; ++i)
-        if (state_[i] == Wanted) {
-            translation_[i] = scale_[i] = Vec3(0.0f);
-            rotation_[i] = Vec4(0.0f);
-            wT_[i] = wR_[i] = wS_[i] = 0.0f;
-        }
+        if (state_[i] == Wanted) zero(i);
     for (const Played& p : played_)
         for (const AnimationChannel& c : p.clip->channels) {
-            if (c.path == ChannelPath::Weights || c.times.empty() || c.target < 0) continue;
+            if (!c.movesNode()) continue;
             const auto node = static_cast<std::size_t>(c.target);
             if (node < n && state_[node] == Wanted) addChannel(c, p.time, p.w);
         }
     for (std::size_t i = 0; i < n; ++i)
-        if (state_[i] == Wanted) {
-            complete(i);
-            state_[i] = Settled;
-            anySettled_ = true;
-        }
+        if (state_[i] == Wanted) settled(i);
 }
 
 // Node by node the sums take the same additions in the same order as settleWanted's: clip after
 // clip, each clip's channels in their order.
 void Pose::settleListed(const std::vector<int>& nodes) const {
-    for (int n : nodes) {
-        const auto i = static_cast<std::size_t>(n);
-        translation_[i] = scale_[i] = Vec3(0.0f);
-        rotation_[i] = Vec4(0.0f);
-        wT_[i] = wR_[i] = wS_[i] = 0.0f;
-    }
+    for (int n : nodes) zero(static_cast<std::size_t>(n));
     for (const Played& p : played_)
         for (int n : nodes)
             for (int c : p.clip->channelsOf(n)) addChannel(p.clip->channels[static_cast<std::size_t>(c)], p.time, p.w);
-    for (int n : nodes) {
-        complete(static_cast<std::size_t>(n));
-        state_[static_cast<std::size_t>(n)] = Settled;
-    }
-    anySettled_ = true;
+    for (int n : nodes) settled(static_cast<std::size_t>(n));
 }
 
 void Pose::settleOne(std::size_t node) const {

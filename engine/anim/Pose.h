@@ -114,6 +114,8 @@ private:
     void accumulateRotation(std::size_t node, const Quat& q, float w) const;
     void accumulateScale(std::size_t node, const Vec3& v, float w) const;
     void complete(std::size_t node) const;
+    void zero(std::size_t node) const;     // its sums back to nothing, before it is worked out
+    void settled(std::size_t node) const;  // completed and marked worked out
 
     // Per node: the sums, and how far this frame's played clips are in them.
     mutable std::vector<Vec3> translation_, scale_;

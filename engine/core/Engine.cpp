@@ -62,7 +62,6 @@ Engine::~Engine() {
     if (Engine::running_ == this) Engine::running_ = live.empty() ? nullptr : live.back();
 }
 
-
 // ---- frame ----
 
 void Engine::walkOrder(const std::vector<GameObject*>& roots, std::uint32_t& objects) const {
@@ -97,8 +96,7 @@ const std::vector<Component*>& Engine::order() const {
                   std::equal(addedRoots_.begin(), addedRoots_.end(), roots.end() - static_cast<std::ptrdiff_t>(addedRoots_.size()));
     // A list that someone is walking (each frame's updates hold theirs) is left as it is: the
     // grown one is a new list.
-    auto keep = [&](std::shared_ptr<std::vector<Component*>>& list, std::size_t count) {
-        if (!list) list = std::make_shared<std::vector<Component*>>();
+    auto keep = [](std::shared_ptr<std::vector<Component*>>& list, std::size_t count) {
         if (list.use_count() > 1) {
             auto fresh = std::make_shared<std::vector<Component*>>();
             fresh->reserve(list->size() + 16);

@@ -20,10 +20,7 @@ std::string formatScale(float v) {
 
 // ---- Time ----
 
-float Time::deltaTime() {
-    const Engine* e = Engine::current();
-    return e ? e->clock().delta : 0.0f;
-}
+float Time::deltaTime() { return Engine::current() ? Engine::current()->clock().delta : 0.0f; }
 double Time::time() { return Engine::current() ? Engine::current()->clock().time : 0.0; }
 float Time::realDeltaTime() { return Engine::current() ? static_cast<float>(Engine::current()->clock().realDelta) : 0.0f; }
 double Time::realTime() { return Engine::current() ? Engine::current()->clock().realTime : 0.0; }
