@@ -102,8 +102,6 @@ public:
     Component* getComponent(std::string_view typeName) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    // Moves on whenever a component is added to this object or destroyed on it.
-    std::uint32_t componentsVersion() const { return componentsVersion_; }
 
     Ref<GameObject> ref() { return Ref<GameObject>(this); }
     Engine* engine() const { return engine_; }
@@ -145,14 +143,17 @@ private:
     std::uint32_t tagSlot_ = 0xffffffffu;  // its place in the engine's list of its tag
     std::uint32_t order_ = 0xffffffffu;    // its place in scene order, as last numbered
     std::string listedTag_;                // the tag it is listed under
-    // getComponent's answers by the type asked for (a type's slot is fixed, one type at a time
-    // in it), each good while its version is the object's; made on the first question.
+    // getComponent's answers by the type asked for, each good while its version is the object's;
+    // made on the first question. A type has two places, its set's first and second (a fighter is
+    // asked some ten types a frame, and one place each let two of them push each other out): the
+    // answer just found goes first, the one it displaces second.
     struct Found {
         const std::type_info* type = nullptr;
         void* component = nullptr;  // the T*, or nullptr for none
         std::uint32_t version = 0;  // 0: never good
     };
-    static constexpr std::size_t FoundSlots = 8;
+    static constexpr std::size_t FoundSets = 8;
+    static constexpr std::size_t FoundSlots = FoundSets * 2;
     using FoundComponents = std::array<Found, FoundSlots>;
     mutable std::unique_ptr<FoundComponents> found_;
     std::uint32_t componentsVersion_ = 1;
@@ -171,8 +172,12 @@ T* GameObject::getComponent() const {
     // until a component is added to this object or destroyed on it.
     const std::type_info* want = &typeid(T);
     if (!found_) found_ = std::make_unique<FoundComponents>();
-    Found& f = (*found_)[typecast_detail::slotOf(want) & (FoundSlots - 1)];
+    const std::size_t set = typecast_detail::slotOf(want) & (FoundSets - 1);
+    Found& f = (*found_)[set];
     if (f.type == want && f.version == componentsVersion_) return static_cast<T*>(f.component);
+    Found& second = (*found_)[set + FoundSets];
+    if (second.type == want && second.version == componentsVersion_) return static_cast<T*>(second.component);
+    if (f.type != want) second = f;
     T* answer = nullptr;
     for (auto& c : components_)
         if (c->alive())

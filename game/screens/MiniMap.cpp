@@ -17,21 +17,6 @@ void MiniMap::describe(Schema<MiniMap>& s) {
     s.field("dotSize", &MiniMap::dotSize);
 }
 
-inline MiniMap::EnemyParts MiniMap::partsOf(std::size_t i, const GameObject& enemy) {
-    // A hundred enemies are asked every frame, and hardly one ever gains or loses a component;
-    // each question walks the enemy's components whenever other questions have pushed its answer
-    // out of the object's own memory. Empty handles read as none.
-    if (i >= enemies_.size()) enemies_.resize(i + 1);
-    EnemyFound& k = enemies_[i];
-    if (k.enemy == enemy.handle() && k.version == enemy.componentsVersion())
-        return {static_cast<const CharacterMotor*>(Object::resolve(k.motor)),
-                static_cast<const MapMarker*>(Object::resolve(k.marker))};
-    const CharacterMotor* m = enemy.getComponent<CharacterMotor>();
-    const MapMarker* mk = enemy.getComponent<MapMarker>();
-    k = EnemyFound{enemy.handle(), enemy.componentsVersion(), m ? m->handle() : Handle{}, mk ? mk->handle() : Handle{}};
-    return {m, mk};
-}
-
 void MiniMap::onLateUpdate() {
     shown_.clear();
     GameObject* soldier = Player.get();
@@ -61,10 +46,10 @@ void MiniMap::onLateUpdate() {
         shown_.push_back({Vec2(0.0f), MapMarker::colorOf(MarkerKind::Soldier)});
         Vec2 at;
         const Color enemyColor = MapMarker::colorOf(MarkerKind::Enemy);
-        std::size_t nth = 0;
         for (AIController* ai : engine().liveComponents<AIController>()) {
             GameObject& e = ai->gameObject();
-            const auto [m, mk] = partsOf(nth++, e);
+            const CharacterMotor* m = e.getComponent<CharacterMotor>();
+            const MapMarker* mk = e.getComponent<MapMarker>();
             if ((m && !m->IsAlive) || (mk && !mk->visible())) continue;
             if (toMap(e.transform().position(), false, at)) shown_.push_back({at, enemyColor});
         }
@@ -80,39 +65,25 @@ void MiniMap::onLateUpdate() {
                 shown_.push_back({at, MapMarker::colorOf(MarkerKind::Objective)});
         }
     }
-    for (std::size_t i = 0; i < shown_.size(); ++i) {
-        // The dots made in earlier frames, a hundred of them in a big fight, without a call each.
-        Image* img = i < pool_.size() ? pool_[i].liveImage() : nullptr;
-        if (img)
-            show(*img, pool_[i].liveRect(), shown_[i]);
-        else
-            place(i, shown_[i]);
-    }
+    for (std::size_t i = 0; i < shown_.size(); ++i) place(i, shown_[i]);
     for (std::size_t i = shown_.size(); i < pool_.size(); ++i)
-        if (Image* img = pool_[i].liveImage()) img->gameObject().setActive(false);
+        if (pool_[i]) pool_[i]->gameObject().setActive(false);
 }
 
 void MiniMap::place(std::size_t i, const Dot& d) {
-    if (Image* img = i < pool_.size() ? pool_[i].liveImage() : nullptr) {
-        show(*img, pool_[i].liveRect(), d);
-        return;
+    if (i >= pool_.size() || !pool_[i]) {
+        GameObject& o = engine().createObject("Dot", &gameObject());
+        auto& r = o.addComponent<UiRect>();
+        r.size = Vec2(dotSize, dotSize);
+        auto& img = o.addComponent<Image>();
+        if (i >= pool_.size()) pool_.resize(i + 1);
+        pool_[i] = img;
     }
-    GameObject& o = engine().createObject("Dot", &gameObject());
-    auto& r = o.addComponent<UiRect>();
-    r.size = Vec2(dotSize, dotSize);
-    Image& img = o.addComponent<Image>();
-    if (i >= pool_.size()) pool_.resize(i + 1);
-    pool_[i] = PooledDot{img.handle(), r.handle()};
-    show(img, &r, d);
-}
-
-inline void MiniMap::show(Image& img, UiRect* rect, const Dot& d) {
+    Image& img = *pool_[i];
     GameObject& o = img.gameObject();
     if (!o.activeSelf()) o.setActive(true);
     img.color = d.color;
-    // The rect the dot was made with, unless that one has gone since.
-    if (!rect) rect = o.getComponent<UiRect>();
-    if (rect) rect->anchoredPosition = d.at;
+    if (UiRect* r = o.getComponent<UiRect>()) r->anchoredPosition = d.at;
 }
 
 }  // namespace tg::game
