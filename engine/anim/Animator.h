@@ -8,6 +8,7 @@
 // animated model, e.g. a gun in "hand_r", following the pose every frame.
 #pragma once
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <string>
@@ -107,6 +108,29 @@ private:
     Ref<MeshRenderer> deferredOwner_;
     mutable std::vector<std::string> reportedNames_;
     std::vector<std::string> reportedClips_;
+};
+
+// For code that sets the same parameters of an animator every frame: their places in the
+// controller it uses (parameterId), in the order of the names, looked up again only when the
+// animator or its controller changes. The names must live as long as this.
+template <std::size_t N>
+class ParameterPlaces {
+public:
+    explicit ParameterPlaces(const std::array<const char*, N>& names) : names_(names) { places_.fill(-1); }
+    const std::array<int, N>& in(Animator& a) {
+        if (const AnimatorController* c = a.controllerInUse(); c != controller_ || a.handle() != animator_) {
+            controller_ = c;
+            animator_ = a.handle();
+            for (std::size_t i = 0; i < N; ++i) places_[i] = a.parameterId(names_[i]);
+        }
+        return places_;
+    }
+
+private:
+    std::array<const char*, N> names_;
+    std::array<int, N> places_;
+    const AnimatorController* controller_ = nullptr;  // only compared: what the places were found in
+    Handle animator_;
 };
 
 class BoneAttachment : public Component {

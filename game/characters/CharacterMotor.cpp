@@ -423,19 +423,11 @@ void CharacterMotor::setCapsuleHeight(float h) {
 void CharacterMotor::animate() {
     Animator* a = animator_.get();
     if (!a) return;
-    // The parameters' places are looked up again only when the animator's controller changes.
-    if (const AnimatorController* c = a->controllerInUse(); c != idsFor_ || a != idsOf_) {
-        idsFor_ = c;
-        idsOf_ = a;
-        idSpeed_ = a->parameterId("Speed");
-        idCrouch_ = a->parameterId("Crouch");
-        idAim_ = a->parameterId("Aim");
-        idDead_ = a->parameterId("Dead");
-    }
-    a->setFloatAt(idSpeed_, speed_);
-    a->setBoolAt(idCrouch_, crouching_);
-    a->setBoolAt(idAim_, zooming_ || firing_);
-    a->setBoolAt(idDead_, !IsAlive);
+    const auto& [speed, crouch, aim, dead] = places_.in(*a);
+    a->setFloatAt(speed, speed_);
+    a->setBoolAt(crouch, crouching_);
+    a->setBoolAt(aim, zooming_ || firing_);
+    a->setBoolAt(dead, !IsAlive);
 }
 
 void CharacterMotor::trigger(const char* name) {

@@ -11,12 +11,8 @@
 
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
-
-namespace tg {
-class Animator;
-class AnimatorController;
-}
 
 namespace tg::game {
 
@@ -137,10 +133,8 @@ private:
     float recoil_ = 0.0f;
     float groundY_ = 0.0f;
     Ref<Animator> animator_;
-    // Where the animator's "Speed", "Crouch", "Aim" and "Dead" are, for the controller they were found in.
-    const AnimatorController* idsFor_ = nullptr;
-    const Animator* idsOf_ = nullptr;
-    int idSpeed_ = -1, idCrouch_ = -1, idAim_ = -1, idDead_ = -1;
+    // Where the animator's "Speed", "Crouch", "Aim" and "Dead" are.
+    ParameterPlaces<4> places_{{"Speed", "Crouch", "Aim", "Dead"}};
     unsigned stillFrames_ = 0;
     Quat yawFrom_{1.0f, 0.0f, 0.0f, 0.0f};  // the rotation yawRead_ was read from
     float yawRead_ = 0.0f;

@@ -102,13 +102,7 @@ void Civilian::chooseNext() {
 
 void Civilian::showPace(Animator* anim) {
     if (!anim) return;
-    // The parameter's place is looked up again only when the animator or its controller changes.
-    if (const AnimatorController* c = anim->controllerInUse(); c != speedFor_ || anim->handle() != speedOf_) {
-        speedFor_ = c;
-        speedOf_ = anim->handle();
-        speedId_ = anim->parameterId("Speed");
-    }
-    anim->setFloatAt(speedId_, std::isfinite(pace_) ? pace_ : 0.0f);
+    anim->setFloatAt(speedPlace_.in(*anim)[0], std::isfinite(pace_) ? pace_ : 0.0f);
 }
 
 void Civilian::onUpdate() {

@@ -6,14 +6,10 @@
 // their CivilainHealthManager says they are dead they stop for good.
 #pragma once
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "game/traffic/FlatFacing.h"
 #include "game/traffic/StreetDice.h"
-
-namespace tg {
-class Animator;
-class AnimatorController;
-}  // namespace tg
 
 namespace tg::game {
 
@@ -59,9 +55,7 @@ private:
     float pace_ = 0.0f;
     StreetDice dice_;
     FlatFacing facing_;
-    const AnimatorController* speedFor_ = nullptr;  // what speedId_ was looked up in
-    Handle speedOf_;
-    int speedId_ = -1;
+    ParameterPlaces<1> speedPlace_{{"Speed"}};
 };
 
 }  // namespace tg::game
