@@ -115,6 +115,24 @@ TEST(LazyPose, EveryOrderOfReadingGivesTheSameNodes) {
     }
 }
 
+// The test fixtures' models and animators in place of the game's while it lives, the console quiet.
+struct FixtureContent {
+    const std::string before = Models::contentDir();
+    FixtureContent() {
+        tgtest::registerAll();
+        Log::setConsole(false);
+        Models::setContentDir(Fixtures);
+        Models::clear();
+        AnimatorController::clearCache();
+    }
+    ~FixtureContent() {
+        Models::clear();
+        Models::setContentDir(before);
+        AnimatorController::clearCache();
+        Log::setConsole(true);
+    }
+};
+
 // Two copies of the bending arm with a gun at its tip: one put in the hand every step (as where it
 // is drawn), one only when read.
 struct Arm {
@@ -143,12 +161,7 @@ struct Arm {
 };
 
 TEST(LazyPose, AGunPutInTheHandWhenReadIsWhereEveryStepWouldHavePutIt) {
-    tgtest::registerAll();
-    Log::setConsole(false);
-    const std::string before = Models::contentDir();
-    Models::setContentDir(Fixtures);
-    Models::clear();
-    AnimatorController::clearCache();
+    FixtureContent content;
     {
         Arm every(false), whenRead(true);
         struct Step {
@@ -185,22 +198,13 @@ TEST(LazyPose, AGunPutInTheHandWhenReadIsWhereEveryStepWouldHavePutIt) {
         for (int f = 0; f < 30; ++f) whenRead.engine.frame(1.0 / 60);
         EXPECT_GT(glm::distance(whenRead.gunNow().t, last.t), 0.5f);
     }
-    Models::clear();
-    Models::setContentDir(before);
-    AnimatorController::clearCache();
-    Log::setConsole(true);
 }
 
 // An animator's pose is sampled when first read, from where its states stood at the step: what
 // changes between the step and the read (a blend's parameter, a trigger, another controller named,
 // the animator destroyed) must not show in it.
 TEST(LazyPose, APoseSampledWhenReadIsTheStepsWhateverChangesBeforeTheRead) {
-    tgtest::registerAll();
-    Log::setConsole(false);
-    const std::string before = Models::contentDir();
-    Models::setContentDir(Fixtures);
-    Models::clear();
-    AnimatorController::clearCache();
+    FixtureContent content;
     {
         struct Case {
             const char* what;
@@ -239,10 +243,6 @@ TEST(LazyPose, APoseSampledWhenReadIsTheStepsWhateverChangesBeforeTheRead) {
         const int root = gone.engine.find("Arm")->getComponent<MeshRenderer>()->model()->nodeIndex("root");
         EXPECT_GT(glm::length(left.scale(static_cast<std::size_t>(root))), 0.5f);
     }
-    Models::clear();
-    Models::setContentDir(before);
-    AnimatorController::clearCache();
-    Log::setConsole(true);
 }
 
 }  // namespace
